@@ -1,0 +1,108 @@
+#include "shell/helpers/StretchRect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A row of pixels of `bytes` bytes whose every byte is the pixel's index.
+Bytes IndexRow(int pixels, int bytes)
+{
+    Bytes row;
+    for (int i = 0; i < pixels; ++i)
+        row.insert(row.end(), static_cast<std::size_t>(bytes), static_cast<std::uint8_t>(i));
+    return row;
+}
+
+// The index each destination pixel of a one-row copy took.
+std::vector<int> CopiedIndices(int srcWidth, int dstWidth)
+{
+    const Bytes src = IndexRow(srcWidth, 3);
+    Bytes dst(static_cast<std::size_t>(dstWidth) * 3, 0xEE);
+    StretchRect16(src.data(), srcWidth, 1, srcWidth * 3, dst.data(), dstWidth, 1, dstWidth * 3);
+    std::vector<int> indices;
+    for (int x = 0; x < dstWidth; ++x)
+        indices.push_back(dst[static_cast<std::size_t>(x) * 3]);
+    return indices;
+}
+
+} // namespace
+
+TEST(StretchRect, StepsByTheAccumulatorRule)
+{
+    struct Case {
+        int srcWidth;
+        int dstWidth;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {
+        {2, 5, {0, 0, 0, 1, 1}},
+        {3, 3, {0, 1, 2}},
+        {1, 4, {0, 0, 0, 0}},
+        // Reducing keeps the last source pixel each destination pixel meets.
+        {5, 2, {2, 4}},
+        {4, 1, {3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CopiedIndices(c.srcWidth, c.dstWidth), c.indices) << c.srcWidth << " to " << c.dstWidth;
+}
+
+TEST(StretchRect, CopiesWholePixelsOfEachSizeAndStepsRowsByThePitch)
+{
+    using Stretch = void (*)(const std::uint8_t*, int, int, int, std::uint8_t*, int, int, int);
+    const struct {
+        Stretch stretch;
+        int bytes;
+    } members[] = {{StretchRect8, 1}, {StretchRect16, 3}, {StretchRect32, 4}};
+    for (const auto& m : members) {
+        // Two source rows, the second holding pixels 10 and 11, in rows padded to 16 bytes.
+        Bytes src(32, 0);
+        for (int b = 0; b < 2 * m.bytes; ++b)
+            src[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b / m.bytes);
+        for (int b = 0; b < 2 * m.bytes; ++b)
+            src[16 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(10 + b / m.bytes);
+        Bytes dst(4 * 16, 0xEE);
+        m.stretch(src.data(), 2, 2, 16, dst.data(), 3, 4, 16);
+        // Rows 0 and 1 of 2 -> 4 come from source row 0, rows 2 and 3 from row 1; columns 0, 0, 1.
+        const int expected[4][3] = {{0, 0, 1}, {0, 0, 1}, {10, 10, 11}, {10, 10, 11}};
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 3; ++x)
+                for (int b = 0; b < m.bytes; ++b)
+                    EXPECT_EQ(dst[static_cast<std::size_t>(y * 16 + x * m.bytes + b)], expected[y][x])
+                        << m.bytes << "-byte pixel " << x << ", " << y;
+            EXPECT_EQ(dst[static_cast<std::size_t>(y * 16 + 3 * m.bytes)], 0xEE) << "past the row";
+        }
+    }
+}
+
+TEST(StretchRect, BlendsAQuarterOfEachSourcePixelThatMapsOntoADestinationPixel)
+{
+    // 24-bit: two source pixels onto one destination pixel blend twice.
+    const Bytes src24 = {200, 100, 40, 200, 100, 40};
+    Bytes dst24 = {8, 0, 255};
+    StretchBlendRect24(src24.data(), 2, 1, 6, dst24.data(), 1, 1, 3);
+    // 8 -> (24 + 200) >> 2 = 56 -> (168 + 200) >> 2 = 92; 0 -> 25 -> 43; 255 -> 201 -> 160.
+    EXPECT_EQ(dst24, (Bytes{92, 43, 160}));
+
+    // 32-bit: the fourth byte becomes 0; enlarging blends each destination pixel once.
+    const Bytes src32 = {40, 80, 120, 9};
+    Bytes dst32 = {0, 0, 0, 7, 4, 4, 4, 7};
+    StretchBlendRect32(src32.data(), 1, 1, 4, dst32.data(), 2, 1, 8);
+    EXPECT_EQ(dst32, (Bytes{10, 20, 30, 0, 13, 23, 33, 0}));
+}
+
+TEST(StretchRect, DrawsNothingForEmptySizes)
+{
+    const Bytes src(16, 1);
+    const int sizes[][4] = {{0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, -3}, {-1, -1, 1, 1}};
+    for (const auto& s : sizes) {
+        Bytes dst(16, 0xEE);
+        StretchRect32(src.data(), s[0], s[1], 4, dst.data(), s[2], s[3], 4);
+        StretchBlendRect24(src.data(), s[0], s[1], 4, dst.data(), s[2], s[3], 4);
+        EXPECT_EQ(dst, Bytes(16, 0xEE));
+    }
+}
