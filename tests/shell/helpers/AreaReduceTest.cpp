@@ -23,7 +23,8 @@ Bytes Greys(const std::vector<int>& values)
 // The reduction worked out pixel by pixel: destination column j covers [j x srcWidth, (j + 1) x
 // srcWidth) when each source column is dstWidth wide (rows likewise); each covered source byte is
 // weighted by its overlap and the sum divided by srcWidth x srcHeight, halves rounded up.
-Bytes ReferenceReduce(const Bytes& src, int srcWidth, int srcHeight, int pixelBytes, int dstWidth, int dstHeight)
+Bytes ReferenceReduce(const Bytes& src, int srcWidth, int srcHeight, int srcPitch, int pixelBytes, int dstWidth,
+                      int dstHeight)
 {
     const auto overlap = [](std::int64_t dstIndex, std::int64_t srcSize, std::int64_t srcIndex, std::int64_t dstSize) {
         const std::int64_t begin = std::max(dstIndex * srcSize, srcIndex * dstSize);
@@ -40,7 +41,7 @@ Bytes ReferenceReduce(const Bytes& src, int srcWidth, int srcHeight, int pixelBy
                 for (int y = i * srcHeight / dstHeight; y * dstHeight < (i + 1) * srcHeight; ++y)
                     for (int x = j * srcWidth / dstWidth; x * dstWidth < (j + 1) * srcWidth; ++x)
                         sum += overlap(i, srcHeight, y, dstHeight) * overlap(j, srcWidth, x, dstWidth) *
-                               src[static_cast<std::size_t>((y * srcWidth + x) * pixelBytes + c)];
+                               src[static_cast<std::size_t>(y * srcPitch + x * pixelBytes + c)];
                 dst.push_back(static_cast<std::uint8_t>((2 * sum + divisor) / (2 * divisor)));
             }
     return dst;
@@ -50,22 +51,32 @@ Bytes ReferenceReduce(const Bytes& src, int srcWidth, int srcHeight, int pixelBy
 
 TEST(AreaReduce, MatchesThePixelByPixelReferenceOnNoise)
 {
-    // The thumbnail's own sizes, sizes that need wider sums, prime sizes and a plain copy.
+    // The thumbnail's own sizes, sizes that need wider sums, prime sizes, a plain copy, one-pixel
+    // sources and destinations, rows shorter than a vector, the widest weights that fit a signed
+    // byte (128 rows into 127), and hundreds of source pixels in each destination pixel.
     const int sizes[][4] = {{640, 480, 134, 100}, {641, 479, 133, 101}, {97, 61, 13, 7}, {1000, 3, 3, 2},
-                            {5, 400, 2, 3},       {37, 29, 37, 29},     {300, 300, 1, 1}};
+                            {5, 400, 2, 3},       {37, 29, 37, 29},     {300, 300, 1, 1}, {1, 1, 1, 1},
+                            {1, 100, 1, 3},       {7, 1, 3, 1},         {11, 9, 10, 8},   {33, 128, 5, 127},
+                            {2000, 40, 3, 39},    {129, 129, 128, 128}};
     std::mt19937 rng(18);
     for (const auto& s : sizes)
         for (const int pixelBytes : {3, 4}) {
-            Bytes src(static_cast<std::size_t>(s[0] * s[1] * pixelBytes));
+            // Rows with spare bytes at their ends: noise in the source's, which must not count, and
+            // a guard in the destination's, which must stay.
+            const int srcPitch = s[0] * pixelBytes + 3, dstPitch = s[2] * 3 + 5;
+            Bytes src(static_cast<std::size_t>(srcPitch * s[1]));
             for (auto& b : src)
                 b = static_cast<std::uint8_t>(rng());
             // Extremes in one corner: saturated sums must not wrap.
             std::fill_n(src.begin(), std::min<std::size_t>(src.size(), 64), 255);
-            Bytes dst(static_cast<std::size_t>(s[2] * s[3] * 3), 0xEE);
+            Bytes dst(static_cast<std::size_t>(dstPitch * s[3]), 0xEE);
             const auto reduce = pixelBytes == 3 ? ReduceRect24 : ReduceRect32To24;
-            ASSERT_TRUE(reduce(src.data(), s[0], s[1], s[0] * pixelBytes, dst.data(), s[2], s[3], s[2] * 3));
-            EXPECT_EQ(dst, ReferenceReduce(src, s[0], s[1], pixelBytes, s[2], s[3]))
-                << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3] << ", " << pixelBytes << " bytes a pixel";
+            ASSERT_TRUE(reduce(src.data(), s[0], s[1], srcPitch, dst.data(), s[2], s[3], dstPitch));
+            Bytes expected = ReferenceReduce(src, s[0], s[1], srcPitch, pixelBytes, s[2], s[3]);
+            for (int y = 0; y < s[3]; ++y)
+                expected.insert(expected.begin() + y * dstPitch + s[2] * 3, 5, 0xEE);
+            EXPECT_EQ(dst, expected) << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3] << ", " << pixelBytes
+                                     << " bytes a pixel";
         }
 }
 
