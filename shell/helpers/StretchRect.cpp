@@ -2,6 +2,10 @@
 
 #include "graphics/kernels/VectorLoops.h"
 
+#if defined(XE_HAVE_AVX2)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -13,11 +17,8 @@ namespace {
 // Pixels of 4 bytes read and written in place, whatever the bytes' declared type.
 using Pixel32 [[gnu::may_alias]] = std::uint32_t;
 
-// The source indices a destination index meets, in step order: they are consecutive, from `first`.
-struct Span {
-    int first = 0;
-    int count = 0;
-};
+using Span = TStretchSpan;
+using Run = TStretchRun;
 
 // Walks max(source, destination) steps; each visits the pair (source index, destination index) and
 // then advances either index when its accumulator reaches the step count. Enlarging meets each
@@ -57,12 +58,6 @@ std::vector<int> Lasts(const std::vector<Span>& spans)
 // Stretches close to 1:1 pick long runs of consecutive source columns; such a row is worked run by
 // run with plain loads, which beats gathering pixel by pixel once runs average this many pixels.
 constexpr int kRunWorthwhile = 8;
-
-struct Run {
-    int dst;
-    int src;
-    int count;
-};
 
 std::vector<Run> RunsOf(const std::vector<int>& columns)
 {
@@ -195,29 +190,130 @@ ColumnPasses PassesOf(const std::vector<Span>& spans)
     return out;
 }
 
+// The source windows of the AVX2 blend (see TStretchRows32::TBlockWindows) for the passes' columns.
+constexpr int kBlock = 8;
+constexpr int kWindow = 16;
+
+template <typename Windows> std::vector<Windows> WindowsOf(const std::vector<std::vector<int>>& passes, int srcWidth)
+{
+    if (srcWidth < kWindow)
+        return {};
+    std::vector<Windows> out;
+    for (const std::vector<int>& columns : passes) {
+        Windows windows;
+        for (std::size_t x = 0; x + kBlock <= columns.size(); x += kBlock) {
+            const auto [lo, hi] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
+                                                      columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
+            // Kept inside the row: a block near its end reads the row's last 16 pixels.
+            const int base = std::min(*lo, srcWidth - kWindow);
+            if (*hi - base >= kWindow)
+                return {};
+            windows.bases.push_back(base);
+            for (std::size_t i = x; i < x + kBlock; ++i)
+                windows.picks.push_back(columns[i] - base);
+        }
+        out.push_back(std::move(windows));
+    }
+    return out;
+}
+
+#if defined(XE_HAVE_AVX2)
+
+// floor((3d + s) / 4) in the first three bytes of 8 pixels, the fourth made 0, as two averages
+// rounding down, floor((d + floor((d + s) / 2)) / 2); each is pavgb (which rounds up) less the odd bit.
+XE_AVX2 inline __m256i QuarterAvx2(__m256i d, __m256i s)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i half = _mm256_sub_epi8(_mm256_avg_epu8(d, s), _mm256_and_si256(_mm256_xor_si256(d, s), one));
+    const __m256i quarter =
+        _mm256_sub_epi8(_mm256_avg_epu8(d, half), _mm256_and_si256(_mm256_xor_si256(d, half), one));
+    return _mm256_and_si256(quarter, _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// The 8 source pixels a block picks from its window: picks 0 to 7 from the first 8, 8 to 15 from the next.
+XE_AVX2 inline __m256i PickAvx2(const Pixel32* window, __m256i picks)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + kBlock));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks),
+                              _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1)));
+}
+
+// One pass over the whole blocks of a row; a pass after the first keeps the pixels its `takes`
+// words leave out.
+XE_AVX2 void QuarterWindowsAvx2(Pixel32* dst, const Pixel32* src, const std::vector<int>& bases,
+                                const std::int32_t* picks, const std::uint32_t* takes)
+{
+    for (std::size_t b = 0; b < bases.size(); ++b) {
+        auto* to = reinterpret_cast<__m256i*>(dst + b * kBlock);
+        const __m256i d = _mm256_loadu_si256(to);
+        const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks + b * kBlock));
+        const __m256i s = PickAvx2(src + bases[b], pick);
+        __m256i q = QuarterAvx2(d, s);
+        if (takes != nullptr)
+            q = _mm256_blendv_epi8(d, q, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(takes + b * kBlock)));
+        _mm256_storeu_si256(to, q);
+    }
+}
+
+#endif
+
+} // namespace
+
+TStretchRows32::TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+    : rows_(Spans(srcHeight, dstHeight)), width_(dstWidth)
+{
+    const std::vector<Span> columnSpans = Spans(srcWidth, dstWidth);
+    ColumnPasses passes = PassesOf(columnSpans);
+    columns_ = std::move(passes.columns);
+    takes_ = std::move(passes.takes);
+    lasts_ = Lasts(columnSpans);
+    runs_ = RunsOf(columns_[0]);
+    byRuns_ = static_cast<int>(runs_.size()) * kRunWorthwhile <= dstWidth;
+    windows_ = WindowsOf<TBlockWindows>(columns_, srcWidth);
+}
+
+void TStretchRows32::BlendRow(std::uint8_t* dst, const std::uint8_t* src) const
+{
+    auto* to = reinterpret_cast<Pixel32*>(dst);
+    const auto* from = reinterpret_cast<const Pixel32*>(src);
+#if defined(XE_HAVE_AVX2)
+    if (!windows_.empty() && XeHasAvx2()) {
+        for (std::size_t j = 0; j < columns_.size(); ++j)
+            QuarterWindowsAvx2(to, from, windows_[j].bases, windows_[j].picks.data(),
+                               j == 0 ? nullptr : takes_[j].data());
+        // The pixels past the last whole block, each taking its passes in order.
+        const int done = static_cast<int>(windows_[0].bases.size()) * kBlock;
+        for (std::size_t j = 0; j < columns_.size(); ++j)
+            QuarterGatherPassRow32(to + done, from, columns_[j].data() + done, takes_[j].data() + done, width_ - done);
+        return;
+    }
+#endif
+    if (byRuns_)
+        for (const Run& run : runs_)
+            XeVectorRun<&QuarterRunRow32>(to + run.dst, from + run.src, run.count);
+    else
+        XeVectorRun<&QuarterGatherRow32>(to, from, columns_[0].data(), width_);
+    for (std::size_t j = 1; j < columns_.size(); ++j)
+        XeVectorRun<&QuarterGatherPassRow32>(to, from, columns_[j].data(), takes_[j].data(), width_);
+}
+
+void TStretchRows32::CopyRow(std::uint8_t* dst, const std::uint8_t* src) const
+{
+    XeVectorRun<&CopyGatherRow32>(reinterpret_cast<Pixel32*>(dst), reinterpret_cast<const Pixel32*>(src),
+                                   lasts_.data(), width_);
+}
+
+namespace {
+
 // Every destination row is blended with each source row it meets, in order, a whole row at a time.
 void StretchBlend32(const std::uint8_t* src, int srcWidth, int srcHeight, int srcPitch, std::uint8_t* dst,
                     int dstWidth, int dstHeight, int dstPitch)
 {
-    const ColumnPasses passes = PassesOf(Spans(srcWidth, dstWidth));
-    const std::vector<Run> runs = RunsOf(passes.columns[0]);
-    const bool byRuns = static_cast<int>(runs.size()) * kRunWorthwhile <= dstWidth;
-    const std::vector<Span> rowSpans = Spans(srcHeight, dstHeight);
-    for (int y = 0; y < dstHeight; ++y) {
-        auto* to = reinterpret_cast<Pixel32*>(Row(dst, dstPitch, y));
-        const Span rows = rowSpans[static_cast<std::size_t>(y)];
-        for (int r = rows.first; r < rows.first + rows.count; ++r) {
-            const auto* from = reinterpret_cast<const Pixel32*>(Row(src, srcPitch, r));
-            if (byRuns)
-                for (const Run& run : runs)
-                    XeVectorRun<&QuarterRunRow32>(to + run.dst, from + run.src, run.count);
-            else
-                XeVectorRun<&QuarterGatherRow32>(to, from, passes.columns[0].data(), dstWidth);
-            for (std::size_t j = 1; j < passes.columns.size(); ++j)
-                XeVectorRun<&QuarterGatherPassRow32>(to, from, passes.columns[j].data(), passes.takes[j].data(),
-                                                     dstWidth);
-        }
-    }
+    const TStretchRows32 rows(srcWidth, srcHeight, dstWidth, dstHeight);
+    for (int y = 0; y < dstHeight; ++y)
+        for (int r = rows.Rows(y).first; r < rows.Rows(y).first + rows.Rows(y).count; ++r)
+            rows.BlendRow(Row(dst, dstPitch, y), Row(src, srcPitch, r));
 }
 
 // 3-byte pixels: each source row's first source pixels are gathered into a row and blended in one

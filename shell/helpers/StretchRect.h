@@ -10,7 +10,9 @@
 // source pixel that maps onto it. Integer accumulators only, no division per pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // 1-byte pixels copied.
 void StretchRect8(const std::uint8_t* src, int srcWidth, int srcHeight, int srcPitch, std::uint8_t* dst, int dstWidth,
@@ -27,3 +29,51 @@ void StretchBlendRect24(const std::uint8_t* src, int srcWidth, int srcHeight, in
 // 4-byte pixels: the first three bytes as StretchBlendRect24, the fourth becomes 0.
 void StretchBlendRect32(const std::uint8_t* src, int srcWidth, int srcHeight, int srcPitch, std::uint8_t* dst,
                         int dstWidth, int dstHeight, int dstPitch);
+
+// The source indices a destination index meets, in step order: they are consecutive, from `first`.
+struct TStretchSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// Destination pixels from `dst` on whose source pixels follow each other from `src` on.
+struct TStretchRun {
+    int dst;
+    int src;
+    int count;
+};
+
+// One stretch of 4-byte pixels worked out once, for callers that walk the destination rows
+// themselves (and so may interleave other work on each row): the source rows each destination row
+// meets, and the blending or copying of one row. Sizes must be positive.
+class TStretchRows32 {
+public:
+    TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+
+    // The source rows destination row y meets, in order.
+    TStretchSpan Rows(int y) const { return rows_[static_cast<std::size_t>(y)]; }
+    // Blends the destination row with one source row as StretchBlendRect32 does.
+    void BlendRow(std::uint8_t* dst, const std::uint8_t* src) const;
+    // Copies into the destination row the last source pixel each destination pixel meets.
+    void CopyRow(std::uint8_t* dst, const std::uint8_t* src) const;
+
+private:
+    std::vector<TStretchSpan> rows_;
+    int width_;
+    // Pass j blends each destination pixel with the (j + 1)-th source column it meets; after the
+    // first pass only where the pass's `takes` word is all ones.
+    std::vector<std::vector<int>> columns_;
+    std::vector<std::vector<std::uint32_t>> takes_;
+    std::vector<int> lasts_;
+    // The first pass as runs of consecutive source columns, when they are long enough to pay.
+    std::vector<TStretchRun> runs_;
+    bool byRuns_;
+    // The AVX2 form, for each pass: every whole block of 8 destination pixels picks its source
+    // pixels (0 to 15) from a window of 16 starting at its base. Empty when some block's columns
+    // do not fit one window inside the source row.
+    struct TBlockWindows {
+        std::vector<int> bases;
+        std::vector<std::int32_t> picks;
+    };
+    std::vector<TBlockWindows> windows_;
+};

@@ -6,9 +6,11 @@
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "shell/helpers/StretchRect.h"
 #include "shell/transition/ScreenPictures.h"
+#include "shell/transition/ZoomSteps.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -140,10 +142,71 @@ bool TScreenTransition::DrawPush(TXeRGBBits* dest, int value)
     return true;
 }
 
+namespace {
+
+ZoomSteps::TRows RowsOf(const LockedPixels& pixels)
+{
+    return {pixels.At(0, 0), pixels.Pitch()};
+}
+
+ZoomSteps::TRect RectOf(Inset in)
+{
+    return {in.x, in.y, in.w, in.h};
+}
+
+// Step n of kinds 7 to 9, and of kind 10 before it settles, on 4-byte pixels, each in one pass over
+// the rows; the pictures the passes would have drawn through their bitmap calls report the change.
+void DrawZoom32(int kind, int step, TXeRGBBits* source, TXeRGBBits* dest, TXeRGBBits* target)
+{
+    const LockedPixels s(source);
+    const LockedPixels d(dest);
+    if (!s.Ok() || !d.Ok())
+        return;
+    std::optional<LockedPixels> t;
+    if (target != nullptr)
+        t.emplace(target);
+    std::optional<ZoomSteps::TRows> targetRows;
+    if (t && t->Ok())
+        targetRows = RowsOf(*t);
+    const ZoomSteps::TRows* tr = targetRows ? &*targetRows : nullptr;
+    const Inset in = InsetOf(step);
+    switch (kind) {
+    case 7: {
+        const bool writeBack = target == nullptr || 4 * step <= kFullLevel;
+        ZoomSteps::ZoomIn(RowsOf(s), RectOf(in), RowsOf(d), tr, writeBack, 4 * step);
+        if (writeBack)
+            source->SetModified();
+        break;
+    }
+    case 8:
+        ZoomSteps::ZoomInGrowing(RowsOf(s), RowsOf(d), RectOf(in), tr, RectOf(InsetOf(20 - step)),
+                                 std::max(16, 8 * step - 32));
+        dest->SetModified();
+        break;
+    case 9:
+        ZoomSteps::Shrink(RowsOf(s), RowsOf(d), RectOf(in), tr, kTrailLevel);
+        if (tr != nullptr)
+            dest->SetModified();
+        source->SetModified();
+        break;
+    default:
+        ZoomSteps::ZoomOut(RowsOf(s), RowsOf(d), tr, RectOf(InsetOf(16 - step)), kTrailLevel);
+        dest->SetModified();
+        source->SetModified();
+        break;
+    }
+}
+
+} // namespace
+
 bool TScreenTransition::DrawZoom(TXeRGBBits* dest, int step)
 {
     const int bytes = PixelBytes(FSource);
     TXeRGBBits* target = IsScreenPicture(FTarget) ? FTarget : nullptr;
+    if (bytes == 4 && !(FKind == 10 && step >= 16)) {
+        DrawZoom32(FKind, step, FSource, dest, target);
+        return true;
+    }
     const LockedPixels s(FSource);
     const LockedPixels d(dest);
     if (!s.Ok() || !d.Ok())

@@ -1,0 +1,134 @@
+#include "shell/transition/ZoomSteps.h"
+
+#include "graphics/kernels/VectorLoops.h"
+#include "shell/helpers/StretchRect.h"
+
+#include <cstring>
+#include <optional>
+
+namespace ZoomSteps {
+
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+constexpr int kRowBytes = 4 * kW;
+
+// a + floor((b - a) x level / 128) in every byte, worked in 16-bit lanes (the product fits, the
+// arithmetic shift floors); out may be the row a or b.
+XE_VECTOR_BODY void BlendBytes(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int count, int level)
+{
+    const auto lv = static_cast<std::int16_t>(level);
+    XE_INDEPENDENT_ROWS
+    for (int i = 0; i < count; ++i) {
+        const auto product = static_cast<std::int16_t>((b[i] - a[i]) * lv);
+        out[i] = static_cast<std::uint8_t>(a[i] + static_cast<std::int16_t>(product >> 7));
+    }
+}
+
+void BlendRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
+{
+    XeVectorRun<&BlendBytes>(out, a, b, kRowBytes, level);
+}
+
+// The source row an enlarging stretch reads for destination row y.
+int GrowingRead(const TStretchRows32& stretch, TRect inset, int y)
+{
+    return inset.y + stretch.Rows(y).first;
+}
+
+// An enlarging stretch from the picture it writes: rows top-down up to the first that reads no row
+// below itself, then the others bottom-up. Each row reads at or below itself before the split and
+// at or above itself (never above the split) after it, so it reads no row already written.
+template <typename Visit> void GrowingOrder(const TStretchRows32& stretch, TRect inset, Visit visit)
+{
+    int split = 0;
+    while (split < kH && GrowingRead(stretch, inset, split) > split)
+        ++split;
+    for (int y = 0; y < split; ++y)
+        visit(y);
+    for (int y = kH - 1; y >= split; --y)
+        visit(y);
+}
+
+// A reducing stretch of the whole picture it writes into its inset: rows from the first inset row
+// that reads no row above itself upwards, then the others downwards. Rows above the split read at
+// or above themselves, the others at or below (never above the split), and the rows outside the
+// inset read nothing and come after the inset rows next to them.
+template <typename Visit> void ShrinkingOrder(const TStretchRows32& stretch, TRect inset, Visit visit)
+{
+    int split = inset.y;
+    while (split < inset.y + inset.h && stretch.Rows(split - inset.y).first < split)
+        ++split;
+    for (int y = split - 1; y >= 0; --y)
+        visit(y);
+    for (int y = split; y < kH; ++y)
+        visit(y);
+}
+
+} // namespace
+
+void ZoomIn(TRows source, TRect inset, TRows dest, const TRows* target, bool writeBack, int level)
+{
+    const TStretchRows32 stretch(inset.w, inset.h, kW, kH);
+    GrowingOrder(stretch, inset, [&](int y) {
+        std::uint8_t* d = dest.Row(y);
+        stretch.BlendRow(d, source.Row(GrowingRead(stretch, inset, y)) + 4 * inset.x);
+        if (!writeBack)
+            return;
+        if (target != nullptr)
+            BlendRow(source.Row(y), d, target->Row(y), level);
+        else
+            std::memcpy(source.Row(y), d, kRowBytes);
+    });
+}
+
+void ZoomInGrowing(TRows source, TRows dest, TRect inset, const TRows* target, TRect grow, int level)
+{
+    const TStretchRows32 stretch(inset.w, inset.h, kW, kH);
+    std::optional<TStretchRows32> reduce;
+    if (target != nullptr)
+        reduce.emplace(kW, kH, grow.w, grow.h);
+    GrowingOrder(stretch, inset, [&](int y) {
+        std::uint8_t* s = source.Row(y);
+        stretch.BlendRow(s, dest.Row(GrowingRead(stretch, inset, y)) + 4 * inset.x);
+        if (reduce && y >= grow.y && y < grow.y + grow.h) {
+            const TStretchSpan rows = reduce->Rows(y - grow.y);
+            reduce->CopyRow(s + 4 * grow.x, target->Row(rows.first + rows.count - 1));
+        }
+        BlendRow(dest.Row(y), dest.Row(y), s, level);
+    });
+}
+
+void Shrink(TRows source, TRows dest, TRect inset, const TRows* target, int level)
+{
+    const TStretchRows32 stretch(kW, kH, inset.w, inset.h);
+    ShrinkingOrder(stretch, inset, [&](int y) {
+        std::uint8_t* d = dest.Row(y);
+        if (target != nullptr)
+            BlendRow(d, d, target->Row(y), level);
+        if (y >= inset.y && y < inset.y + inset.h) {
+            const TStretchSpan rows = stretch.Rows(y - inset.y);
+            for (int r = rows.first; r < rows.first + rows.count; ++r)
+                stretch.BlendRow(d + 4 * inset.x, source.Row(r));
+        }
+        std::memcpy(source.Row(y), d, kRowBytes);
+    });
+}
+
+void ZoomOut(TRows source, TRows dest, const TRows* target, TRect inset, int level)
+{
+    std::optional<TStretchRows32> stretch;
+    if (target != nullptr)
+        stretch.emplace(inset.w, inset.h, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        std::uint8_t* s = source.Row(y);
+        std::uint8_t* d = dest.Row(y);
+        if (stretch)
+            stretch->BlendRow(s, target->Row(GrowingRead(*stretch, inset, y)) + 4 * inset.x);
+        BlendRow(d, d, s, level);
+        std::memcpy(s, d, kRowBytes);
+    }
+}
+
+} // namespace ZoomSteps
