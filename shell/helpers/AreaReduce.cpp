@@ -26,9 +26,9 @@ struct Share {
     std::uint32_t weight;
 };
 
-// The shares of every destination index j, listed from first[j] to first[j + 1]. Destination j
-// covers [j x srcSize, (j + 1) x srcSize) when each source index is dstSize wide; both are
-// multiples of the gcd, so the overlaps divide by it exactly.
+// The shares of every destination index j, listed from first[j] to first[j + 1]. In units, each
+// destination index covers srcSize / gcd and each source index dstSize / gcd, so destination j
+// covers [j x total, (j + 1) x total) and the overlaps are whole numbers without any division.
 struct Shares {
     std::vector<Share> list;
     std::vector<std::size_t> first;
@@ -36,17 +36,20 @@ struct Shares {
 
     Shares(int srcSize, int dstSize)
     {
-        const std::int64_t src = srcSize, dst = dstSize, unit = std::gcd(src, dst);
-        total = static_cast<std::uint32_t>(src / unit);
+        const std::int64_t unit = std::gcd(srcSize, dstSize), src = srcSize / unit, dst = dstSize / unit;
+        total = static_cast<std::uint32_t>(src);
         // Each source index is listed once, and again for each destination boundary inside it.
-        list.reserve(static_cast<std::size_t>(src + dst));
-        first.reserve(static_cast<std::size_t>(dst + 1));
+        list.reserve(static_cast<std::size_t>(srcSize) + static_cast<std::size_t>(dstSize));
+        first.reserve(static_cast<std::size_t>(dstSize) + 1);
         first.push_back(0);
-        for (std::int64_t j = 0; j < dst; ++j) {
+        std::int64_t i = 0; // the first source index that destination j meets
+        for (std::int64_t j = 0; j < dstSize; ++j) {
             const std::int64_t begin = j * src, end = begin + src;
-            for (std::int64_t i = begin / dst; i * dst < end; ++i) {
-                const std::int64_t covered = std::min(end, (i + 1) * dst) - std::max(begin, i * dst);
-                list.push_back({static_cast<int>(i), static_cast<std::uint32_t>(covered / unit)});
+            while ((i + 1) * dst <= begin)
+                ++i;
+            for (std::int64_t k = i; k * dst < end; ++k) {
+                const std::int64_t covered = std::min(end, (k + 1) * dst) - std::max(begin, k * dst);
+                list.push_back({static_cast<int>(k), static_cast<std::uint32_t>(covered)});
             }
             first.push_back(list.size());
         }
@@ -285,9 +288,7 @@ public:
             const __m128i first = Divide(Totals(sums, step, shuffle));
             const __m128i second = Divide(Totals(sums, step + pairs_, shuffle));
             step += 2 * pairs_;
-            alignas(16) std::uint8_t bytes[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(_mm_packus_epi16(first, second), pick));
-            std::memcpy(out, bytes, 3 * std::min<std::size_t>(4, pixels_ - x));
+            Store(_mm_shuffle_epi8(_mm_packus_epi16(first, second), pick), out, std::min<std::size_t>(4, pixels_ - x));
         }
     }
 
@@ -314,6 +315,20 @@ private:
             step.weights[8 * half + 2 * lane] = weight(k);
             step.weights[8 * half + 2 * lane + 1] = weight(k + 1);
         }
+    }
+
+    // Stores the first 3 x count bytes of pixels: 8 and 4 bytes for a whole four.
+    XE_AVX2 static void Store(__m128i pixels, std::uint8_t* out, std::size_t count)
+    {
+        if (count == 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pixels);
+            const std::uint32_t last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(pixels, 8)));
+            std::memcpy(out + 8, &last, 4);
+            return;
+        }
+        alignas(16) std::uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pixels);
+        std::memcpy(out, bytes, 3 * count);
     }
 
     XE_AVX2 __m256i Totals(const std::uint16_t* sums, const Step* step, __m256i shuffle) const
