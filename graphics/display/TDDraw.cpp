@@ -495,10 +495,10 @@ bool TDDraw::WriteDisplayModify(TDSurface* src)
     if (FBufferCount == 0)
         return WriteDisplayFast(src);
     RestorePrimaryIfLost();
-    TXeRectSet rects = FModifyRectSets[static_cast<std::size_t>(FBufferIndex)];
+    // Every set lies inside the screen already: whatever is added to one is clipped to it first.
+    const TXeRectSet& rects = FModifyRectSets[static_cast<std::size_t>(FBufferIndex)];
     if (rects.IsRectEmpty())
         return true;
-    rects.IntersectRect(ScreenRect());
     return BltFastRects(src, rects);
 }
 

@@ -1,6 +1,8 @@
 // FrontBuffer: the picture a host window shows, filled by the drawing thread and read by its presenter.
 #include "platform/video/FrontBuffer.h"
 
+#include "platform/video/RowPrefetch.h"
+
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -126,8 +128,13 @@ Rect FrontBuffer::Publish(const Rect& rect, const std::uint8_t* src, std::ptrdif
     std::uint8_t* dst = pixels_.data() + rect.top * pitch_ + static_cast<std::ptrdiff_t>(rect.left) * bytes;
     // Only what differs is copied and becomes pending, so a whole-screen copy of a picture that
     // changed in one corner costs the presenter that corner only.
+    // The picture's rows are asked for ahead: where the source changed they are read and
+    // written, and a small rectangle's rows are far apart (the source's were just written).
+    const bool prefetch = rowBytes <= kPrefetchRowBytes;
     Rect changed;
     for (int y = rect.top; y < rect.bottom; ++y, dst += pitch_, src += srcPitch) {
+        if (prefetch && y + kPrefetchRows < rect.bottom)
+            PrefetchRow(dst + kPrefetchRows * pitch_, rowBytes, true);
         const auto [first, last] = ChangedBytes(dst, src, rowBytes);
         if (first == last)
             continue;

@@ -2,6 +2,7 @@
 #include "platform/video/VideoSurface.h"
 
 #include "platform/video/DeviceCore.h"
+#include "platform/video/RowPrefetch.h"
 #include "platform/video/VideoBackEnd.h"
 
 #include <algorithm>
@@ -40,8 +41,14 @@ void CopyRows(std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* sr
         dstPitch = -dstPitch;
         srcPitch = -srcPitch;
     }
-    for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+    const bool prefetch = rowBytes <= kPrefetchRowBytes;
+    for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
+        if (prefetch && y + kPrefetchRows < rows) {
+            PrefetchRow(src + kPrefetchRows * srcPitch, rowBytes, false);
+            PrefetchRow(dst + kPrefetchRows * dstPitch, rowBytes, true);
+        }
         std::memmove(dst, src, rowBytes);
+    }
 }
 
 // Copies pixels whose value lies outside low..high.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -47,6 +49,42 @@ TEST(FrontBuffer, PublishMarksOnlyWhatChanged)
     EXPECT_EQ(front.Generation(), before + 1);
     front.Publish({10, 0, 17, 8}, bytes, 16 * 4);
     EXPECT_TRUE(Pending(front).empty()) << "a rectangle outside the picture is ignored";
+}
+
+// Publishing random rectangles of a changing source leaves exactly the source's pixels there and
+// reports the bounding rectangle of the pixels that differed. Rows run from one pixel to the
+// whole picture and reach every edge.
+TEST(FrontBuffer, PublishCopiesAndReportsExactlyWhatDiffers)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 40;
+    FrontBuffer front;
+    front.Reset(kWidth, kHeight, kLayoutX888);
+    std::vector<std::uint32_t> model(kWidth * kHeight, 0);
+    std::vector<std::uint32_t> src(kWidth * kHeight, 0);
+    std::mt19937 random(5);
+    for (int step = 0; step < 300; ++step) {
+        // A few scattered source pixels change, so changes start and end anywhere in a row.
+        for (int i = 0; i < 6; ++i)
+            src[random() % src.size()] = random() & 3;
+        const int left = static_cast<int>(random() % kWidth);
+        const int top = static_cast<int>(random() % kHeight);
+        const Rect r{left, top, left + 1 + static_cast<int>(random() % (kWidth - left)),
+                     top + 1 + static_cast<int>(random() % (kHeight - top))};
+        Rect expected;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                std::uint32_t& shown = model[static_cast<std::size_t>(y) * kWidth + x];
+                const std::uint32_t wanted = src[static_cast<std::size_t>(y) * kWidth + x];
+                if (shown != wanted)
+                    expected = Bound(expected, Rect{x, y, x + 1, y + 1});
+                shown = wanted;
+            }
+        const auto* at = reinterpret_cast<const std::uint8_t*>(src.data() + static_cast<std::size_t>(r.top) * kWidth + r.left);
+        ASSERT_EQ(front.Publish(r, at, kWidth * 4), expected) << "step " << step;
+        const auto picture = front.Copy();
+        ASSERT_EQ(std::memcmp(picture.pixels.data(), model.data(), picture.pixels.size()), 0) << "step " << step;
+    }
 }
 
 TEST(FrontBuffer, PixelToRgbWidensEachChannel)

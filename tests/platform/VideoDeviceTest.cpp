@@ -220,6 +220,41 @@ TEST_F(VideoSurface, KeyRangeAndOverlappingCopiesWithinOneSurface)
     }
 }
 
+// A copy within one surface moved up or down by fewer rows than it has reads every row before it
+// is overwritten, for short rows and long ones.
+TEST_F(VideoSurface, VerticallyOverlappingCopiesWithinOneSurface)
+{
+    ASSERT_EQ(device->SetCooperativeLevel(window.get(), false), Result::Ok);
+    struct Case {
+        int width, dy;
+    };
+    for (const Case c : {Case{40, 3}, Case{40, -3}, Case{300, 1}, Case{300, -7}}) {
+        constexpr int kHeight = 50;
+        auto s = OffScreen(c.width, kHeight);
+        LockedView view;
+        ASSERT_EQ(s->Lock(view), Result::Ok);
+        std::vector<std::uint32_t> before(static_cast<std::size_t>(c.width) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                before[static_cast<std::size_t>(y) * c.width + x] = static_cast<std::uint32_t>(y << 16 | x);
+                std::memcpy(view.bits + y * view.pitch + x * 4, &before[static_cast<std::size_t>(y) * c.width + x], 4);
+            }
+        s->Unlock();
+        const int from = c.dy > 0 ? 0 : -c.dy;
+        const Rect rows{0, from, c.width, from + kHeight - (c.dy > 0 ? c.dy : -c.dy)};
+        ASSERT_EQ(s->BltFast(0, from + c.dy, *s, rows), Result::Ok);
+        ASSERT_EQ(s->Lock(view), Result::Ok);
+        for (int y = 0; y < kHeight; ++y) {
+            const int sourceRow = y - c.dy >= rows.top && y - c.dy < rows.bottom ? y - c.dy : y;
+            ASSERT_EQ(std::memcmp(view.bits + y * view.pitch, &before[static_cast<std::size_t>(sourceRow) * c.width],
+                                  static_cast<std::size_t>(c.width) * 4),
+                      0)
+                << c.width << " wide, moved " << c.dy << ", row " << y;
+        }
+        s->Unlock();
+    }
+}
+
 TEST_F(VideoSurface, ClipListTrimsBlitsAndFills)
 {
     ASSERT_EQ(device->SetCooperativeLevel(window.get(), false), Result::Ok);

@@ -252,6 +252,61 @@ TEST_F(TDDrawTest, ChangedRectanglePresentsKeepEveryBufferCurrent)
     }
 }
 
+// A display of the same set-up on a back end of its own that presents every frame whole with Flip:
+// what each frame of a changed-rectangle present must show.
+struct FullFlipReference {
+    explicit FullFlipReference(bool fullScreen, bool triple)
+    {
+        display->SetFullScreen(fullScreen);
+        display->SetBackType(btSystem);
+        display->SetTripleBuffer(triple);
+        display->SetEnabled(true);
+    }
+
+    video::HeadlessVideo back;
+    std::unique_ptr<video::HeadlessWindow> window = back.CreateWindow({640, 480}, {64, 48});
+    TWinControl form{nullptr, window.get()};
+    TDDraw* display = new TDDraw(&form); // owned by the form
+};
+
+// A rectangle moving on by a step each frame, as a cursor does; consecutive places overlap when the
+// step is smaller than the rectangle. Sizes and steps reach the screen's edges and cover short rows
+// and long ones, few rows and many.
+TEST_F(TDDrawTest, MovingRectanglePresentsShowWhatFullFlipsShow)
+{
+    struct Mode {
+        bool fullScreen;
+        bool triple;
+    };
+    struct Mover {
+        int width, height, dx, dy;
+    };
+    const Mode modes[] = {{true, true}, {true, false}, {false, true}};
+    const Mover movers[] = {{64, 64, 37, 23}, {257, 3, 41, 7}, {256, 70, 100, 50}, {640, 5, 0, 13}, {1, 480, 29, 0}};
+    for (const Mode& mode : modes) {
+        Enable(mode.fullScreen, btSystem, mode.triple);
+        FullFlipReference reference(mode.fullScreen, mode.triple);
+        ASSERT_TRUE(reference.display->Enabled());
+        std::uint32_t colour = 0x102030;
+        for (const Mover& m : movers)
+            for (int frame = 0; frame < 16; ++frame) {
+                colour ^= 0x00FFFF;
+                const int x = (frame * m.dx) % (641 - m.width);
+                const int y = (frame * m.dy) % (481 - m.height);
+                const TXeRect r = XeRect(x, y, x + m.width, y + m.height);
+                TXeRectSet changed;
+                Paint(changed, r, colour);
+                reference.display->BackSurface()->BoxFill(r.left, r.top, r.right - 1, r.bottom - 1, colour);
+                display->FlipModifyRect(changed);
+                reference.display->Flip();
+                ASSERT_EQ(window->Front().Copy().pixels, reference.window->Front().Copy().pixels)
+                    << (mode.fullScreen ? "full screen" : "window") << (mode.triple ? " triple" : " double")
+                    << ", " << m.width << "x" << m.height << " frame " << frame;
+            }
+        display->SetEnabled(false);
+    }
+}
+
 TEST_F(TDDrawTest, FullFlipLeavesTheWholeScreenPendingForTheOtherBuffers)
 {
     Enable(true);
