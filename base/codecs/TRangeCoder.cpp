@@ -5,6 +5,8 @@
 #include "platform/classes/Format.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -134,53 +136,134 @@ void CarryInto(unsigned char* at)
         --at;
 }
 
-// The encoder for output that cannot outgrow its room. Settled bytes go straight to the output
-// and a carry is added to the bytes already there, which gives the same bytes as holding back a
-// byte and its following 0xFF bytes until no carry can reach them. A carry waits in low's top bit
-// and is added to the last byte at the next shift without a branch: carries come at random, and
-// a branch on them is one the processor cannot foresee.
-struct DirectWriter {
-    unsigned char* out;
-    unsigned char* at = out;
-    std::uint32_t low = 0;
-    std::uint32_t range = Top;
+// For each slot width w, the smallest range over 4096 for which the range after coding a slot of
+// that width stays above BOTTOM; below it the range is shifted before the next symbol.
+constexpr auto ShiftLimits = [] {
+    std::array<std::uint32_t, TQSModel::Total + 1> limits{};
+    for (std::uint32_t width = 1; width <= TQSModel::Total; ++width)
+        limits[width] = Bottom / width + 1;
+    return limits;
+}();
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// True when the processor has BMI2's shifts that leave the flags alone; asked once.
+bool HasBmi2()
+{
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") != 0 && std::getenv("XE_NO_BMI2") == nullptr;
+    }();
+    return yes;
+}
+#endif
+
+// The direct encoder keeps low's 31 bits under the held byte, the top byte of a 64-bit word.
+constexpr int HeldShift = 64 - 8;
+constexpr int LowShift = HeldShift - 31;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The slots of one cumulative table as the BMI2 stretch loop reads them: each byte's low end
+// already placed under the held byte, its width, and its width's shift limit. Built again only
+// when the table changes, at a full rescale: the stretch after the rescale's second step reuses it.
+struct SlotTable {
+    std::array<std::uint16_t, TQSModel::Symbols + 1> cf{};
+    std::array<std::uint64_t, TQSModel::Symbols> low{};
+    std::array<std::uint32_t, TQSModel::Symbols> width{};
+    std::array<std::uint32_t, TQSModel::Symbols> limit{};
+
+    void Follow(const std::uint16_t* table)
+    {
+        if (width[0] != 0 && std::memcmp(cf.data(), table, sizeof(cf)) == 0)
+            return;
+        std::memcpy(cf.data(), table, sizeof(cf));
+        for (int symbol = 0; symbol < TQSModel::Symbols; ++symbol) {
+            low[symbol] = std::uint64_t{cf[symbol]} << LowShift;
+            width[symbol] = static_cast<std::uint32_t>(cf[symbol + 1] - cf[symbol]);
+            limit[symbol] = ShiftLimits[width[symbol]];
+        }
+    }
+};
+#endif
+
+// The encoder for output that cannot outgrow its room. The last settled byte is held in the top
+// byte of a 64-bit word with low's 31 bits below it: a carry out of low runs into the held byte by
+// the addition itself, and a shift pushes the held byte out of the word and makes low's top byte
+// the held one. A carry runs back into the bytes already written only when it turns the held byte
+// from 0xFF into 0x00, which the addition tells by its own carry. This gives the same bytes as
+// holding back a byte and its following 0xFF bytes until no carry can reach them.
+struct DirectWriter {
+    explicit DirectWriter(unsigned char* out) : out(out), at(out) {}
+
+    unsigned char* out;
+    unsigned char* at;      // where the held byte goes
+    std::uint64_t word = 0; // the held byte (the first of the stream starts as 0) and low
+    std::uint32_t range = Top;
+#if defined(__x86_64__) && defined(__GNUC__)
+    SlotTable slots;
+#endif
+
+    unsigned char Held() const { return static_cast<unsigned char>(word >> HeldShift); }
+    void AddToLow(std::uint32_t value)
+    {
+        if (__builtin_add_overflow(word, std::uint64_t{value} << LowShift, &word)) [[unlikely]]
+            CarryInto(at - 1);
+    }
+    void ShiftHeld()
+    {
+        *at++ = Held();
+        word <<= 8;
+        range <<= 8;
+    }
+    // Shifts out the held byte while the range is at most BOTTOM.
     void Normalize()
     {
-        if (range > Bottom)
-            return;
-        const unsigned last = at[-1] + (low >> 31);
-        at[-1] = static_cast<unsigned char>(last);
-        if (last > 0xFF)
-            CarryInto(at - 2);
-        do {
-            *at++ = static_cast<unsigned char>(low >> Shift);
-            range <<= 8;
-            low = (low << 8) & (Top - 1);
-        } while (range <= Bottom);
+        while (range <= Bottom)
+            ShiftHeld();
     }
     // A byte's slot never reaches the top of the table: the end symbol's slot, at least 1 wide,
-    // lies above every byte's.
+    // lies above every byte's. The range is shifted after each byte, which gives the same as
+    // shifting it before the next symbol; a slot at least 1 wide leaves a range of at least 2^11,
+    // so a byte shifts it at most twice, and a second time rarely.
     void CodeByte(unsigned slotLow, unsigned width)
     {
-        Normalize();
         const std::uint32_t r = range >> TQSModel::TotalShift;
-        low += r * slotLow;
+        AddToLow(r * slotLow);
         range = r * width;
+        if (range <= Bottom) {
+            ShiftHeld();
+            if (range <= Bottom) [[unlikely]]
+                ShiftHeld();
+        }
     }
+    void CodeStretch(std::span<const unsigned char> bytes, const std::uint16_t* cf, std::uint16_t* counts, std::uint16_t incr)
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Short stretches, which come only while the model is young, are not worth a table.
+        if (bytes.size() >= 256 && HasBmi2())
+            return CodeStretchBmi2(bytes, cf, counts, incr);
+#endif
+        for (const unsigned char symbol : bytes) {
+            CodeByte(cf[symbol], static_cast<unsigned>(cf[symbol + 1] - cf[symbol]));
+            counts[symbol] = static_cast<std::uint16_t>(counts[symbol] + incr);
+        }
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    void CodeStretchBmi2(std::span<const unsigned char> bytes, const std::uint16_t* cf, std::uint16_t* counts, std::uint16_t incr);
+#endif
     // The end symbol, the last slot: it takes the rest of the range.
     void CodeEnd(unsigned slotLow)
     {
-        Normalize();
         const std::uint32_t r = range >> TQSModel::TotalShift;
-        low += r * slotLow;
+        AddToLow(r * slotLow);
         range -= r * slotLow;
+        Normalize();
     }
-    // The last code byte, rounded so that the decoder's look-ahead stays in the final interval, and
-    // the stream's length as a 24-bit big-endian number. Returns the length.
+    // The held byte, the last code byte, rounded so that the decoder's look-ahead stays in the
+    // final interval, and the stream's length as a 24-bit big-endian number. Returns the length.
     int Finish()
     {
-        Normalize();
+        *at++ = Held();
+        const std::uint32_t low = static_cast<std::uint32_t>(word >> LowShift) & (Top - 1);
         const auto length = static_cast<std::uint32_t>(at - out) + 4;
         std::uint32_t last = low >> Shift;
         if ((low & (Bottom - 1)) >= length / 2)
@@ -193,13 +276,88 @@ struct DirectWriter {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// CodeStretch without a branch on the shifts. Each byte's range is the last one over 4096 times the
+// slot width, a chain of a multiply and a shift per byte that nothing can cut; whether the range is
+// then shifted is told by comparing the range over 4096 with the width's limit while the product
+// is being formed, and the shift count is picked with a conditional move, so the chain stays a
+// multiply and a shift. A branch there would be one the processor cannot foresee: shifts come at
+// random. Every byte stores the held byte and moves the pointer on by the carry of the comparison.
+// BMI2's shifts leave the flags alone; the plain ones would wait for the flags of the instruction
+// before them and join the output's work to the chain. The two rare events leave the straight
+// path: a carry that runs over the held byte, and a second shift (at a range of 2^15 and below).
+void DirectWriter::CodeStretchBmi2(std::span<const unsigned char> bytes, const std::uint16_t* cf, std::uint16_t* counts,
+                                   std::uint16_t incr)
+{
+    static constexpr std::uint32_t ShiftedDrop = TQSModel::TotalShift - 8;
+    slots.Follow(cf);
+    const unsigned char* const end = bytes.data() + bytes.size();
+    auto i = -static_cast<std::int64_t>(bytes.size()); // counts up to 0
+    std::uint64_t r = range >> TQSModel::TotalShift;
+    std::uint64_t coded, drop, symbol, product, scratch;
+    asm volatile(
+        "1:\n\t"
+        "movzbl (%[end],%[i]), %k[symbol]\n\t"
+        "movl %k[r], %k[coded]\n\t"
+        "imull %c[width](%[slots],%[symbol],4), %k[coded]\n\t" // the range after this byte
+        "movq %[r], %[product]\n\t"
+        "imulq %c[low](%[slots],%[symbol],8), %[product]\n\t"   // what it adds to low
+        "addq %[product], %[word]\n\t"
+        "jc 5f\n"
+        "2:\n\t"
+        "rorxq %[heldShift], %[word], %[product]\n\t"
+        "movb %b[product], (%[at])\n\t"
+        "movl %[totalShift], %k[drop]\n\t"
+        "cmpl %c[limit](%[slots],%[symbol],4), %k[r]\n\t"       // below the limit: a byte is shifted out
+        "cmovbl %[shiftedDrop], %k[drop]\n\t"
+        "sbbl %k[scratch], %k[scratch]\n\t"                     // all ones on a shift, keeping the carry flag
+        "adcq $0, %[at]\n\t"
+        "andl $8, %k[scratch]\n\t"
+        "shlxq %[scratch], %[word], %[word]\n\t"
+        "shrxl %k[drop], %k[coded], %k[r]\n\t"
+        "cmpl %[twiceBelow], %k[coded]\n\t"
+        "jbe 6f\n"
+        "3:\n\t"
+        "addw %w[incr], (%[counts],%[symbol],2)\n\t"
+        "incq %[i]\n\t"
+        "jnz 1b\n\t"
+        "jmp 9f\n"
+        // The held byte went from 0xFF to 0x00: the carry runs on into the bytes written.
+        "5:\n\t"
+        "leaq -1(%[at]), %[drop]\n"
+        "7:\n\t"
+        "addb $1, (%[drop])\n\t"
+        "jnz 2b\n\t"
+        "decq %[drop]\n\t"
+        "jmp 7b\n"
+        // A second shift: the range after this byte was at most 2^15.
+        "6:\n\t"
+        "rorxq %[heldShift], %[word], %[product]\n\t"
+        "movb %b[product], (%[at])\n\t"
+        "incq %[at]\n\t"
+        "shlq $8, %[word]\n\t"
+        "movl %k[coded], %k[r]\n\t"
+        "shll $4, %k[r]\n\t"
+        "movq $-4, %[drop]\n\t"
+        "jmp 3b\n"
+        "9:"
+        : [i] "+r"(i), [r] "+r"(r), [word] "+r"(word), [at] "+r"(at), [coded] "=&r"(coded), [drop] "=&r"(drop),
+          [symbol] "=&r"(symbol), [product] "=&r"(product), [scratch] "=&r"(scratch)
+        : [end] "r"(end), [slots] "r"(&slots), [low] "i"(offsetof(SlotTable, low)), [width] "i"(offsetof(SlotTable, width)),
+          [limit] "i"(offsetof(SlotTable, limit)),
+          [counts] "r"(counts), [incr] "r"(static_cast<std::uint32_t>(incr)), [shiftedDrop] "m"(ShiftedDrop),
+          [totalShift] "i"(TQSModel::TotalShift), [heldShift] "i"(HeldShift), [twiceBelow] "i"(Bottom >> 8)
+        : "cc", "memory");
+    // The range the last byte left: its product, shifted as far as its drop fell short of 12.
+    range = static_cast<std::uint32_t>(coded) << (TQSModel::TotalShift - static_cast<std::uint32_t>(drop));
+}
+#endif
+
 int EncodeDirect(TQSModel& model, std::span<const unsigned char> in, unsigned char* out)
 {
     DirectWriter writer{out};
-    *writer.at++ = 0;
-    const auto code = [&writer](unsigned slotLow, unsigned width) { writer.CodeByte(slotLow, width); };
     while (!in.empty())
-        in = in.subspan(model.CodeStretch(in, code));
+        in = in.subspan(model.CodeStretch(in, writer));
     writer.CodeEnd(model.Low(TQSModel::EndSymbol));
     return writer.Finish();
 }

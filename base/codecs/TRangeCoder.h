@@ -47,23 +47,19 @@ public:
         newf_[symbol] = static_cast<std::uint16_t>(newf_[symbol] + count * incr_);
     }
     // Codes the bytes of `in` that come before the next rescale, or the first byte and the rescale
-    // its count makes: code(low, width) for each, on the table as it stands, then counts them.
-    // Returns how many it took, at least one; `in` must not be empty.
-    template <typename Code>
-    std::size_t CodeStretch(std::span<const unsigned char> in, Code&& code)
+    // its count makes, and returns how many it took, at least one; `in` must not be empty. The
+    // coder's CodeByte(low, width) codes one byte; its CodeStretch(bytes, table, counts, incr)
+    // codes bytes on the cumulative table as it stands and adds incr to each one's count.
+    template <typename Coder>
+    std::size_t CodeStretch(std::span<const unsigned char> in, Coder& coder)
     {
         if (left_ <= 0) {
-            code(Low(in[0]), Width(in[0]));
+            coder.CodeByte(Low(in[0]), Width(in[0]));
             Update(in[0]);
             return 1;
         }
         const std::size_t count = std::min(in.size(), static_cast<std::size_t>(left_));
-        const int incr = incr_;
-        for (std::size_t i = 0; i < count; ++i) {
-            const int symbol = in[i];
-            code(cf_[symbol], static_cast<unsigned>(cf_[symbol + 1] - cf_[symbol]));
-            newf_[symbol] = static_cast<std::uint16_t>(newf_[symbol] + incr);
-        }
+        coder.CodeStretch(in.first(count), cf_.data(), newf_.data(), static_cast<std::uint16_t>(incr_));
         left_ -= static_cast<int>(count);
         return count;
     }

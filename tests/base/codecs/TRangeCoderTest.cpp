@@ -116,6 +116,37 @@ TEST(TRangeEncode, KeepsTheRecordedStreams)
     }
 }
 
+// The encoder with room for the longest stream keeps the byte it holds back in a word with low and
+// codes without a branch on the shifts; the encoder that must stop at its room follows the coder's
+// steps one by one. Both write the same bytes: on random bytes, whose carries often run over 0xFF
+// bytes; on rare bytes between common ones, whose narrow slots shift the range twice; on runs and
+// text; and at lengths that end at and around the model's rescales.
+TEST(TRangeEncode, RoomyAndExactRoomWriteTheSameBytes)
+{
+    const struct {
+        const char* kind;
+        Bytes input;
+    } cases[] = {
+        {"random", CodecCorpus::Random(300000, 41)},
+        {"rare bytes", Skewed(200000, 42, 13)},
+        {"runs", CodecCorpus::Runs(200000, 43)},
+        {"text", CodecCorpus::Text(100000, 44)},
+    };
+    const std::size_t lengths[] = {1, 2, 36, 37, 255, 256, 257, 1152, 1153, 4000, 1000000};
+    for (const auto& c : cases)
+        for (const std::size_t wanted : lengths) {
+            const std::size_t length = std::min(wanted, c.input.size());
+            const Bytes input(c.input.begin(), c.input.begin() + static_cast<long>(length));
+            const Bytes coded = Encode(input);
+            TRangeEncode tight;
+            tight.CreateBuffer();
+            Bytes exact(coded.size());
+            ASSERT_TRUE(tight.Encode(input.data(), exact.data(), static_cast<int>(exact.size()), static_cast<int>(length)))
+                << c.kind << ", " << length << " bytes";
+            EXPECT_EQ(exact, coded) << c.kind << ", " << length << " bytes";
+        }
+}
+
 // Output that outgrows the capacity stops the coding after the byte being coded; the model has
 // counted the bytes up to there, and the next call continues from it.
 TEST(TRangeEncode, ContinuesFromWhereAnOverflowStopped)
