@@ -31,16 +31,17 @@ struct Frame {
     const std::uint8_t* At(int x, int y) const { return &pixels[static_cast<std::size_t>((y * kW + x) * bytes)]; }
 };
 
-Frame Read(TXeRGBBits& bits)
+// Reads the picture into the frame, whose storage is kept from one read to the next.
+void Read(TXeRGBBits& bits, Frame& frame)
 {
-    Frame frame{PixFormatBytes(bits.PixFormat()), {}};
-    EXPECT_TRUE(bits.Lock());
+    frame.bytes = PixFormatBytes(bits.PixFormat());
+    frame.pixels.resize(static_cast<std::size_t>(kW * kH * frame.bytes));
+    ASSERT_TRUE(bits.Lock());
     for (int y = 0; y < kH; ++y) {
         const std::uint8_t* row = bits.Bits() + static_cast<std::ptrdiff_t>(y) * bits.Pitch();
-        frame.pixels.insert(frame.pixels.end(), row, row + kW * frame.bytes);
+        std::copy_n(row, kW * frame.bytes, frame.At(0, y));
     }
     bits.Unlock();
-    return frame;
 }
 
 // Every byte of the picture (the fourth of a 32-bit pixel included) from byte(x, y, index).
@@ -57,9 +58,9 @@ template <typename Byte> void Fill(TXeRGBBits& bits, Byte byte)
 // "First difference at pixel (x, y) byte b: a vs b", or "" when the frames agree.
 std::string FirstDifference(const Frame& actual, const Frame& expected)
 {
-    const auto [a, e] = std::mismatch(actual.pixels.begin(), actual.pixels.end(), expected.pixels.begin());
-    if (a == actual.pixels.end())
+    if (actual.pixels == expected.pixels)
         return "";
+    const auto [a, e] = std::mismatch(actual.pixels.begin(), actual.pixels.end(), expected.pixels.begin());
     const auto at = static_cast<int>(a - actual.pixels.begin());
     const int pixel = at / actual.bytes;
     return "pixel (" + std::to_string(pixel % kW) + ", " + std::to_string(pixel / kW) + ") byte " +
@@ -129,13 +130,11 @@ void StretchCopy(const Frame& from, Frame& to, Rect tr)
                         from.bytes, to.At(tr.x + x, tr.y + y));
 }
 
-// Every byte of a moved toward b by level / 128, rounding down.
-Frame Blend(const Frame& a, const Frame& b, int level)
+// Every byte of a moved toward b by level / 128, rounding down; out may be a.
+void Blend(Frame& out, const Frame& a, const Frame& b, int level)
 {
-    Frame out = a;
     for (std::size_t i = 0; i < out.pixels.size(); ++i)
         out.pixels[i] = static_cast<std::uint8_t>(a.pixels[i] + (((b.pixels[i] - a.pixels[i]) * level) >> 7));
-    return out;
 }
 
 // The pictures of a transition and the changes each one reported.
@@ -154,21 +153,24 @@ void ModelStep(int kind, int n, Pictures& p)
     switch (kind) {
     case 7:
         StretchBlend(s, InsetOf(n), d, kWhole);
-        if (!p.hasTarget || 4 * n <= 128) {
-            s = p.hasTarget ? Blend(d, p.target, 4 * n) : d;
-            ++p.sourceChanges;
-        }
+        if (!p.hasTarget)
+            s = d;
+        else if (4 * n <= 128)
+            Blend(s, d, p.target, 4 * n);
+        else
+            break;
+        ++p.sourceChanges;
         break;
     case 8:
         StretchBlend(d, InsetOf(n), s, kWhole);
         if (p.hasTarget)
             StretchCopy(p.target, s, InsetOf(20 - n));
-        d = Blend(d, s, std::max(16, 8 * n - 32));
+        Blend(d, d, s, std::max(16, 8 * n - 32));
         ++p.destChanges;
         break;
     case 9:
         if (p.hasTarget) {
-            d = Blend(d, p.target, 32);
+            Blend(d, d, p.target, 32);
             ++p.destChanges;
         }
         StretchBlend(s, kWhole, d, InsetOf(n));
@@ -179,12 +181,12 @@ void ModelStep(int kind, int n, Pictures& p)
         if (n < 16) {
             if (p.hasTarget)
                 StretchBlend(p.target, InsetOf(16 - n), s, kWhole);
-            d = Blend(d, s, 32);
+            Blend(d, d, s, 32);
             s = d;
             ++p.destChanges;
             ++p.sourceChanges;
         } else if (p.hasTarget) {
-            d = Blend(d, p.target, 32);
+            Blend(d, d, p.target, 32);
             ++p.destChanges;
         }
         break;
@@ -225,7 +227,11 @@ TEST_P(TScreenTransitionZoomTest, EveryStepDrawsWhatTheModelDraws)
         TScreenTransition t;
         ASSERT_TRUE(t.Start(kind, source.get(), target.get(), 100));
         t.Draw(dest.get(), nullptr);
-        Pictures model{Read(*source), Read(*target), Read(*dest)};
+        Pictures model;
+        Read(*source, model.source);
+        Read(*target, model.target);
+        Read(*dest, model.dest);
+        Frame drawn;
         if (!withTarget) {
             target->Release();
             model.hasTarget = false;
@@ -238,8 +244,10 @@ TEST_P(TScreenTransitionZoomTest, EveryStepDrawsWhatTheModelDraws)
             t.Advance(1);
             t.Draw(dest.get(), nullptr);
             ModelStep(kind, n, model);
-            ASSERT_EQ(FirstDifference(Read(*dest), model.dest), "") << "destination after step " << n;
-            ASSERT_EQ(FirstDifference(Read(*source), model.source), "") << "source after step " << n;
+            Read(*dest, drawn);
+            ASSERT_EQ(FirstDifference(drawn, model.dest), "") << "destination after step " << n;
+            Read(*source, drawn);
+            ASSERT_EQ(FirstDifference(drawn, model.source), "") << "source after step " << n;
             ASSERT_EQ(destChanges, model.destChanges) << "after step " << n;
             ASSERT_EQ(sourceChanges, model.sourceChanges) << "after step " << n;
         }
