@@ -106,11 +106,12 @@ void StretchBlend(const Frame& from, Rect fr, Frame& to, Rect tr)
     const auto rows = Meets(fr.h, tr.h);
     const auto columns = Meets(fr.w, tr.w);
     for (int y = 0; y < tr.h; ++y)
-        for (int x = 0; x < tr.w; ++x) {
-            std::uint8_t* d = to.At(tr.x + x, tr.y + y);
-            for (const int r : rows[static_cast<std::size_t>(y)])
+        for (const int r : rows[static_cast<std::size_t>(y)]) {
+            std::uint8_t* d = to.At(tr.x, tr.y + y);
+            const std::uint8_t* row = from.At(fr.x, fr.y + r);
+            for (int x = 0; x < tr.w; ++x, d += to.bytes)
                 for (const int c : columns[static_cast<std::size_t>(x)]) {
-                    const std::uint8_t* s = from.At(fr.x + c, fr.y + r);
+                    const std::uint8_t* s = row + c * from.bytes;
                     for (int b = 0; b < 3; ++b)
                         d[b] = static_cast<std::uint8_t>((3 * d[b] + s[b]) >> 2);
                     if (to.bytes == 4)
@@ -194,7 +195,7 @@ void ModelStep(int kind, int n, Pictures& p)
 }
 
 // The depth and the kind.
-class TScreenTransitionZoomTest : public ::testing::TestWithParam<std::tuple<TBitDepth, int>> {
+class ZoomStepsTest : public ::testing::TestWithParam<std::tuple<TBitDepth, int>> {
 protected:
     std::unique_ptr<TXeRGBBits> Picture()
     {
@@ -208,7 +209,7 @@ protected:
 
 } // namespace
 
-TEST_P(TScreenTransitionZoomTest, EveryStepDrawsWhatTheModelDraws)
+TEST_P(ZoomStepsTest, EveryStepDrawsWhatTheModelDraws)
 {
     const int kind = Kind();
     const int steps = kind == 7 || kind == 9 ? 36 : 20;
@@ -254,5 +255,5 @@ TEST_P(TScreenTransitionZoomTest, EveryStepDrawsWhatTheModelDraws)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DepthsAndKinds, TScreenTransitionZoomTest,
+INSTANTIATE_TEST_SUITE_P(DepthsAndKinds, ZoomStepsTest,
                          ::testing::Combine(::testing::Values(bd24, bd32), ::testing::Values(7, 8, 9, 10)));
