@@ -108,23 +108,35 @@ void RippleUnclamped(const std::array<TRippleRow, Rows>& rows, const std::uint16
     }
 }
 
-// Columns first..end - 1 of output row y pixel by pixel, each coordinate clamped to the area.
-template <int Bytes>
-void RippleClamped(std::uint8_t* out, int y, const std::uint16_t* dist, const TRippleArea& a, const TRipple& ripple,
-                   int first, int end)
+// Columns first..end - 1 of the rows one table row serves, as RippleUnclamped but with each moved x
+// clamped to the area (the rows' steps clamp the moved y): the shift from the moved column to the
+// clamped one is found once per pixel place and serves both rows.
+template <int Bytes, std::size_t Rows>
+void RippleEdges(const std::array<TRippleRow, Rows>& rows, const std::uint16_t* dist, const TRippleArea& a,
+                 const TRipple& ripple, int first, int end)
 {
-    const auto copy = [&](int x, int offset, const std::uint8_t* row) {
-        std::memcpy(out + std::ptrdiff_t{x} * Bytes, row + std::ptrdiff_t{std::clamp(x + offset, 0, a.width - 1)} * Bytes,
-                    Bytes);
-    };
     for (int c = first; c < end; ++c) {
-        const int offset = ripple.offsets[static_cast<std::size_t>(PhaseStep(dist, c, a.phase))];
-        const std::uint8_t* row = a.src + std::ptrdiff_t{std::clamp(y + offset, 0, a.height - 1)} * a.srcPitch;
-        if (c < a.width - a.centreX)
-            copy(a.centreX + c, offset, row);
-        if (c < a.centreX)
-            copy(a.centreX - 1 - c, offset, row);
+        const int i = PhaseStep(dist, c, a.phase);
+        const int offset = ripple.offsets[static_cast<std::size_t>(i)];
+        for (const int x : {a.centreX + c, a.centreX - 1 - c}) {
+            if (x < 0 || x >= a.width)
+                continue;
+            const std::ptrdiff_t at = std::ptrdiff_t{x} * Bytes;
+            const std::ptrdiff_t shift = std::ptrdiff_t{std::clamp(x + offset, 0, a.width - 1) - x - offset} * Bytes;
+            for (const TRippleRow& row : rows)
+                std::memcpy(row.out + at, row.in + (at + row.steps[i] + shift), Bytes);
+        }
     }
+}
+
+// All columns of the rows one table row serves.
+template <int Bytes, std::size_t Rows>
+void RippleTableRow(const std::array<TRippleRow, Rows>& rows, const std::uint16_t* dist, const TRippleArea& a,
+                    const TRipple& ripple, TColumns columns, int columnCount)
+{
+    RippleEdges<Bytes>(rows, dist, a, ripple, 0, columns.first);
+    RippleUnclamped<Bytes>(rows, dist, a, columns);
+    RippleEdges<Bytes>(rows, dist, a, ripple, columns.end, columnCount);
 }
 
 // The sine and the amplitude's row folded into one offset per phase step. A row holds 255 entries,
@@ -229,7 +241,7 @@ void TWaterEffect::Draw32(const std::uint8_t* src, int width, int amplitude, int
 }
 
 // Each table row serves the output row above the centre and the one below it (where they exist);
-// their unclamped columns go four pixels per offset look-up, the few near the edges pixel by pixel.
+// one offset look-up serves up to four pixels, also in the few columns near the edges.
 // Plain loads rather than gathers: the source pixels of neighbours lie apart, and gathers of them
 // are slower than scalar loads on common processors.
 template <int Bytes>
@@ -251,16 +263,11 @@ void TWaterEffect::DrawPixels(const std::uint8_t* src, int width, int amplitude,
     };
     for (int r = 0; r < std::max(centreY, height - centreY); ++r) {
         const std::uint16_t* dist = FDistTable + r * kDistColumns;
-        for (const int y : {centreY - 1 - r, centreY + r}) {
-            if (y < 0 || y >= height)
-                continue;
-            std::uint8_t* out = dst + std::ptrdiff_t{y} * dstPitch;
-            RippleClamped<Bytes>(out, y, dist, a, ripple, 0, columns.first);
-            RippleClamped<Bytes>(out, y, dist, a, ripple, columns.end, columnCount);
-        }
         if (r < centreY && r < height - centreY)
-            RippleUnclamped<Bytes, 2>({rowAt(centreY - 1 - r, above), rowAt(centreY + r, below)}, dist, a, columns);
+            RippleTableRow<Bytes, 2>({rowAt(centreY - 1 - r, above), rowAt(centreY + r, below)}, dist, a, ripple,
+                                     columns, columnCount);
         else
-            RippleUnclamped<Bytes, 1>({rowAt(r < centreY ? centreY - 1 - r : centreY + r, above)}, dist, a, columns);
+            RippleTableRow<Bytes, 1>({rowAt(r < centreY ? centreY - 1 - r : centreY + r, above)}, dist, a, ripple,
+                                     columns, columnCount);
     }
 }

@@ -142,30 +142,43 @@ TEST_P(TWaterEffectTest, TablesLiveInTheRegistryWhileLoaded)
     EXPECT_EQ(globals.Listed(), before);
 }
 
-TEST_P(TWaterEffectTest, EveryPixelFollowsThePlainRuleOnRealTables)
-{
-    // A true distance and sine; amplitude a moves by up to a, except row 7, pushed 40 to the lower
-    // right, and row 30, which moves by up to 127 (every pixel clamped somewhere).
-    const auto sine = [](int i) { return static_cast<std::uint8_t>(127.5 + 127 * std::sin(i * 2 * M_PI / 256)); };
-    const auto multi = [](int a, int s) {
-        const int moved = a == 30 ? s : 127 + (s - 127) * a / 127 + (a == 7 ? 40 : 0);
-        return static_cast<std::uint8_t>(std::clamp(moved, 0, 255));
-    };
-    const auto dist = [](int r, int c) { return static_cast<std::uint16_t>(std::sqrt(r * r + c * c)); };
-    data.Write(TWaterEffect::kDistFile, WaterDistance(dist));
-    data.Write(TWaterEffect::kSinFile, WaterSine(sine));
-    data.Write(TWaterEffect::kMultiFile, WaterMulti(multi));
-    water.Load(&data.files);
+// One drawing: the area, where the ripple is centred, the amplitude and phase, and the bytes that pad
+// each row of the pictures.
+struct RippleCase {
+    int width, height, centreX, centreY, amplitude, phase, padding;
+};
 
-    struct Case {
-        int width, height, centreX, centreY, amplitude, phase, padding;
-    };
-    const Case cases[] = {
-        {640, 480, 320, 240, 31, 8 * 37, 0}, {640, 480, 320, 240, 5, -24, 0}, {600, 400, 290, 230, 18, 99, 12},
-        {600, 400, 310, 170, 7, 3, 5},       {40, 30, 25, 10, 31, 0, 0},      {64, 48, 32, 24, 30, 200, 7},
-    };
-    std::mt19937 rng(19);
-    for (const Case& c : cases) {
+// Tables of a true distance and sine; amplitude a moves by up to a, except row 7, pushed 40 to the
+// lower right, and row 30, which moves by up to 127 (every pixel clamped somewhere).
+class TWaterEffectRealTablesTest : public TWaterEffectTest {
+protected:
+    TWaterEffectRealTablesTest()
+    {
+        for (int r = 0; r < TWaterEffect::kDistRows; ++r)
+            for (int c = 0; c < TWaterEffect::kDistColumns; ++c)
+                dist_.push_back(static_cast<std::uint16_t>(std::sqrt(r * r + c * c)));
+        for (int i = 0; i < TWaterEffect::kSinSize; ++i)
+            sine_.push_back(static_cast<std::uint8_t>(127.5 + 127 * std::sin(i * 2 * M_PI / 256)));
+        for (int a = 0; a < TWaterEffect::kMultiRows; ++a)
+            for (int s = 0; s < TWaterEffect::kMultiColumns; ++s) {
+                const int moved = a == 30 ? s : 127 + (s - 127) * a / 127 + (a == 7 ? 40 : 0);
+                multi_.push_back(static_cast<std::uint8_t>(std::clamp(moved, 0, 255)));
+            }
+        data.Write(TWaterEffect::kDistFile, WaterDistance([this](int r, int c) { return Dist(r, c); }));
+        data.Write(TWaterEffect::kSinFile, WaterSine([this](int i) { return sine_[static_cast<std::size_t>(i)]; }));
+        data.Write(TWaterEffect::kMultiFile, WaterMulti([this](int a, int s) { return Multi(a, s); }));
+        water.Load(&data.files);
+    }
+
+    std::uint16_t Dist(int r, int c) const { return dist_[static_cast<std::size_t>(r * TWaterEffect::kDistColumns + c)]; }
+    std::uint8_t Multi(int a, int s) const
+    {
+        return multi_[static_cast<std::size_t>(a * TWaterEffect::kMultiColumns + s)];
+    }
+
+    // Draws a picture of random bytes and expects every pixel to follow the rule, pixel by pixel.
+    void ExpectThePlainRule(const RippleCase& c, std::mt19937& rng)
+    {
         const int pitch = c.width * Bytes() + c.padding;
         std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch) * c.height);
         for (std::uint8_t& byte : src)
@@ -175,8 +188,9 @@ TEST_P(TWaterEffectTest, EveryPixelFollowsThePlainRuleOnRealTables)
             for (int x = 0; x < c.width; ++x) {
                 const int row = y < c.centreY ? c.centreY - 1 - y : y - c.centreY;
                 const int column = x < c.centreX ? c.centreX - 1 - x : x - c.centreX;
-                const int phaseStep = (dist(row, column) * 4 + c.phase) & 255;
-                const int offset = multi(std::clamp(c.amplitude, 0, 31), std::min<int>(sine(phaseStep), 254)) - 127;
+                const int phaseStep = (Dist(row, column) * 4 + c.phase) & 255;
+                const int sine = std::min<int>(sine_[static_cast<std::size_t>(phaseStep)], 254);
+                const int offset = Multi(std::clamp(c.amplitude, 0, 31), sine) - 127;
                 const int sx = std::clamp(x + offset, 0, c.width - 1);
                 const int sy = std::clamp(y + offset, 0, c.height - 1);
                 std::copy_n(&src[static_cast<std::size_t>(sy * pitch + sx * Bytes())], Bytes(),
@@ -187,8 +201,41 @@ TEST_P(TWaterEffectTest, EveryPixelFollowsThePlainRuleOnRealTables)
             water.Draw32(src.data(), c.width, c.amplitude, c.phase, pitch, out.data(), pitch, c.centreY, c.centreX, c.height);
         else
             water.Draw(src.data(), c.width, c.amplitude, c.phase, pitch, out.data(), pitch, c.centreY, c.centreX, c.height);
-        EXPECT_EQ(out, expected) << c.width << " x " << c.height << " around (" << c.centreX << ", " << c.centreY
-                                 << "), amplitude " << c.amplitude << ", phase " << c.phase;
+        const auto [differs, _] = std::mismatch(out.begin(), out.end(), expected.begin());
+        if (differs == out.end())
+            return;
+        const auto at = differs - out.begin();
+        ADD_FAILURE() << c.width << " x " << c.height << " around (" << c.centreX << ", " << c.centreY << "), amplitude "
+                      << c.amplitude << ", phase " << c.phase << ": first difference at pixel (" << at % pitch / Bytes()
+                      << ", " << at / pitch << ")";
+    }
+
+private:
+    std::vector<std::uint16_t> dist_;
+    std::vector<std::uint8_t> sine_;
+    std::vector<std::uint8_t> multi_;
+};
+
+TEST_P(TWaterEffectRealTablesTest, EveryPixelFollowsThePlainRule)
+{
+    // Awkward areas: off-centre, odd widths, padded rows, areas narrower than the ripple.
+    const RippleCase cases[] = {
+        {640, 480, 320, 240, 31, 8 * 37, 0}, {640, 480, 320, 240, 5, -24, 0}, {600, 400, 290, 230, 18, 99, 12},
+        {600, 400, 310, 170, 7, 3, 5},       {40, 30, 25, 10, 31, 0, 0},      {64, 48, 32, 24, 30, 200, 7},
+        {637, 479, 319, 239, 12, 40, 3},     {9, 300, 4, 150, 6, 16, 0},      {300, 7, 150, 3, 20, 77, 1},
+    };
+    std::mt19937 rng(19);
+    for (const RippleCase& c : cases)
+        ExpectThePlainRule(c, rng);
+}
+
+TEST_P(TWaterEffectRealTablesTest, EveryStepOfTheTransitionFollowsThePlainRule)
+{
+    // The transition's steps 1 to 69: amplitude n, then 31 while the pictures cross over, then 70 - n.
+    std::mt19937 rng(23);
+    for (int step = 1; step < 70; ++step) {
+        const int amplitude = step <= 31 ? step : step <= 38 ? 31 : 70 - step;
+        ExpectThePlainRule({640, 480, 320, 240, amplitude, 8 * step, 0}, rng);
     }
 }
 
@@ -202,7 +249,8 @@ TEST(TWaterEffect, LoadingWithoutARegistryRaises)
     MemMan = saved;
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelSizes, TWaterEffectTest, ::testing::Values(3, 4),
-                         [](const auto& info) { return info.param == 3 ? "Bytes3" : "Bytes4"; });
+const auto kPixelSizeName = [](const auto& info) { return info.param == 3 ? "Bytes3" : "Bytes4"; };
+INSTANTIATE_TEST_SUITE_P(PixelSizes, TWaterEffectTest, ::testing::Values(3, 4), kPixelSizeName);
+INSTANTIATE_TEST_SUITE_P(PixelSizes, TWaterEffectRealTablesTest, ::testing::Values(3, 4), kPixelSizeName);
 
 } // namespace
