@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -176,27 +178,39 @@ protected:
         return multi_[static_cast<std::size_t>(a * TWaterEffect::kMultiColumns + s)];
     }
 
-    // Draws a picture of random bytes and expects every pixel to follow the rule, pixel by pixel.
-    void ExpectThePlainRule(const RippleCase& c, std::mt19937& rng)
+    // A picture of random bytes for the case.
+    std::vector<std::uint8_t> Picture(const RippleCase& c, std::mt19937& rng) const
     {
-        const int pitch = c.width * Bytes() + c.padding;
-        std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch) * c.height);
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(c.width * Bytes() + c.padding) * c.height);
         for (std::uint8_t& byte : src)
             byte = static_cast<std::uint8_t>(rng());
-        std::vector<std::uint8_t> expected(src.size(), 0xEE);
+        return src;
+    }
+
+    // Draws the picture and expects every pixel to follow the rule, pixel by pixel.
+    void ExpectThePlainRule(const RippleCase& c, const std::vector<std::uint8_t>& src)
+    {
+        const int pitch = c.width * Bytes() + c.padding;
+        // The offset of each phase step: a sine of 255 reads the row's last entry.
+        std::array<int, TWaterEffect::kSinSize> offsets{};
+        for (int i = 0; i < TWaterEffect::kSinSize; ++i)
+            offsets[static_cast<std::size_t>(i)] =
+                Multi(std::clamp(c.amplitude, 0, 31), std::min<int>(sine_[static_cast<std::size_t>(i)], 254)) - 127;
+        // Both pictures are kept between drawings: a fresh 1.2 MB vector each time is slow under ASan.
+        std::vector<std::uint8_t>& expected = expected_;
+        std::vector<std::uint8_t>& out = out_;
+        expected.assign(src.size(), 0xEE);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
                 const int row = y < c.centreY ? c.centreY - 1 - y : y - c.centreY;
                 const int column = x < c.centreX ? c.centreX - 1 - x : x - c.centreX;
-                const int phaseStep = (Dist(row, column) * 4 + c.phase) & 255;
-                const int sine = std::min<int>(sine_[static_cast<std::size_t>(phaseStep)], 254);
-                const int offset = Multi(std::clamp(c.amplitude, 0, 31), sine) - 127;
+                const int offset = offsets[static_cast<std::size_t>((Dist(row, column) * 4 + c.phase) & 255)];
                 const int sx = std::clamp(x + offset, 0, c.width - 1);
                 const int sy = std::clamp(y + offset, 0, c.height - 1);
-                std::copy_n(&src[static_cast<std::size_t>(sy * pitch + sx * Bytes())], Bytes(),
-                            &expected[static_cast<std::size_t>(y * pitch + x * Bytes())]);
+                std::memcpy(&expected[static_cast<std::size_t>(y * pitch + x * Bytes())],
+                            &src[static_cast<std::size_t>(sy * pitch + sx * Bytes())], static_cast<std::size_t>(Bytes()));
             }
-        std::vector<std::uint8_t> out(src.size(), 0xEE);
+        out.assign(src.size(), 0xEE);
         if (Bytes() == 4)
             water.Draw32(src.data(), c.width, c.amplitude, c.phase, pitch, out.data(), pitch, c.centreY, c.centreX, c.height);
         else
@@ -214,6 +228,8 @@ private:
     std::vector<std::uint16_t> dist_;
     std::vector<std::uint8_t> sine_;
     std::vector<std::uint8_t> multi_;
+    std::vector<std::uint8_t> expected_;
+    std::vector<std::uint8_t> out_;
 };
 
 TEST_P(TWaterEffectRealTablesTest, EveryPixelFollowsThePlainRule)
@@ -226,16 +242,17 @@ TEST_P(TWaterEffectRealTablesTest, EveryPixelFollowsThePlainRule)
     };
     std::mt19937 rng(19);
     for (const RippleCase& c : cases)
-        ExpectThePlainRule(c, rng);
+        ExpectThePlainRule(c, Picture(c, rng));
 }
 
 TEST_P(TWaterEffectRealTablesTest, EveryStepOfTheTransitionFollowsThePlainRule)
 {
     // The transition's steps 1 to 69: amplitude n, then 31 while the pictures cross over, then 70 - n.
     std::mt19937 rng(23);
+    const std::vector<std::uint8_t> src = Picture({640, 480, 320, 240, 0, 0, 0}, rng);
     for (int step = 1; step < 70; ++step) {
         const int amplitude = step <= 31 ? step : step <= 38 ? 31 : 70 - step;
-        ExpectThePlainRule({640, 480, 320, 240, amplitude, 8 * step, 0}, rng);
+        ExpectThePlainRule({640, 480, 320, 240, amplitude, 8 * step, 0}, src);
     }
 }
 
