@@ -182,9 +182,9 @@ private:
 // row that stays in the first-level cache.
 //
 // Rows: the source rows of one destination row taken two at a time. The byte multiply-add of two
-// interleaved rows weighs and adds both in one step: a packed size has fewer than 129 units a row,
-// so every weight fits a signed byte (128 only when the sizes are equal, where the total is 1) and
-// every sum stays below 2^15. Each 32-byte column of sums is finished in registers and stored once.
+// interleaved rows weighs and adds both in one step: a packed size has at most 128 units a row and
+// a share of all 128 would make the sizes equal (a total of 1), so every weight fits a signed byte
+// and every sum stays below 2^15. Each 32-byte column of sums is finished in registers and stored once.
 struct RowPair {
     const std::uint8_t* a;
     const std::uint8_t* b;
