@@ -1,6 +1,7 @@
 // Surface, Clipper and Palette of the video service: pictures in our own memory, blits, colour keys, flips and loss.
 #include "platform/video/VideoSurface.h"
 
+#include "platform/video/ChangedRows.h"
 #include "platform/video/DeviceCore.h"
 #include "platform/video/RowPrefetch.h"
 #include "platform/video/VideoBackEnd.h"
@@ -414,11 +415,10 @@ Result Surface::Blt(const Rect* dstRect, Surface* src, const Rect* srcRect, unsi
             Storage& source = copy ? *copy : s;
             CopyKeyedRows(d.At(piece.left, piece.top), d.pitch, source.At(sx, sy), source.pitch, piece.Width(),
                           piece.Height(), d.bytes, src->colorKey_->first, src->colorKey_->second);
+            Written(piece);
         } else {
-            CopyRows(d.At(piece.left, piece.top), d.pitch, s.At(sx, sy), s.pitch,
-                     static_cast<std::size_t>(piece.Width()) * d.bytes, piece.Height());
+            CopyFrom(s, sx, sy, piece);
         }
-        Written(piece);
     }
     return finish(Result::Ok);
 }
@@ -440,10 +440,20 @@ Result Surface::BltFast(int x, int y, Surface& src, const Rect& srcRect)
         return finish(Result::InvalidRect);
     if (!(s.layout == d.layout))
         return finish(Result::InvalidFormat);
-    CopyRows(d.At(dst.left, dst.top), d.pitch, s.At(srcRect.left, srcRect.top), s.pitch,
-             static_cast<std::size_t>(dst.Width()) * d.bytes, dst.Height());
-    Written(dst);
+    CopyFrom(s, srcRect.left, srcRect.top, dst);
     return finish(Result::Ok);
+}
+
+void Surface::CopyFrom(Storage& src, int sx, int sy, const Rect& to)
+{
+    Storage& d = Buffer();
+    if (chain_ && BufferIndex() == chain_->visible && &src != &d) {
+        Written(CopyChangedRows(to, d.bytes, d.At(to.left, to.top), d.pitch, src.At(sx, sy), src.pitch));
+        return;
+    }
+    CopyRows(d.At(to.left, to.top), d.pitch, src.At(sx, sy), src.pitch, static_cast<std::size_t>(to.Width()) * d.bytes,
+             to.Height());
+    Written(to);
 }
 
 Result Surface::Flip(unsigned)

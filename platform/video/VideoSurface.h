@@ -117,6 +117,12 @@ private:
     bool Lost() const;
     Result Usable() const;
     void Written(const Rect& r);
+    // Copies the rectangle of `src` whose top-left pixel is (sx, sy) onto `to` and notes the write.
+    // Into the buffer on screen only what differs is written and shown, so a whole picture copied
+    // again with a small change (as every present into a window is) costs a comparison and shows
+    // only the change. Other copies write every row: a buffer that is not shown mostly lacks what
+    // it is given, and a copy within one buffer may overlap.
+    void CopyFrom(Storage& src, int sx, int sy, const Rect& to);
     void Log(LogEntry::Kind kind, const Rect& dst, const Surface* src, const Rect& srcRect, Result result) const;
     Result ClipTargets(const Rect& dst, std::vector<Rect>& pieces) const;
 

@@ -389,6 +389,45 @@ TEST_F(VideoFlipChain, FrontBufferFollowsTheShownBufferUnderRandomDrawing)
     primary->Unlock();
 }
 
+// Copies of a changing picture into the shown buffer and the back buffer, some of them repeating
+// what a buffer holds already, keep the front buffer equal to the buffer on screen.
+TEST_F(VideoFlipChain, FrontBufferFollowsCopiesIntoEveryBuffer)
+{
+    auto primary = FullScreenPrimary(2);
+    std::shared_ptr<Surface> backBuffer;
+    ASSERT_EQ(primary->GetAttachedBackBuffer(backBuffer), Result::Ok);
+    auto picture = OffScreen(640, 480);
+    std::mt19937 random(9);
+    const auto showsPrimary = [&] {
+        LockedView view;
+        EXPECT_EQ(primary->Lock(view), Result::Ok);
+        const auto shown = window->Front().Copy();
+        bool same = true;
+        for (int y = 0; y < 480 && same; ++y)
+            same = std::memcmp(shown.pixels.data() + y * 640 * 4, view.bits + y * view.pitch, 640 * 4) == 0;
+        primary->Unlock();
+        return same;
+    };
+    for (int step = 0; step < 120; ++step) {
+        const int x = static_cast<int>(random() % 600);
+        const int y = static_cast<int>(random() % 440);
+        const Rect r{x, y, x + 1 + static_cast<int>(random() % 40), y + 1 + static_cast<int>(random() % 40)};
+        if (random() % 3 == 0)
+            Fill(*picture, r, random() % 4);
+        const Rect whole{0, 0, 640, 480};
+        Surface& target = random() % 2 == 0 ? *primary : *backBuffer;
+        if (random() % 2 == 0) {
+            ASSERT_EQ(target.BltFast(r.left, r.top, *picture, r), Result::Ok);
+        } else {
+            ASSERT_EQ(target.Blt(&whole, picture.get(), &whole, kBltAsync), Result::Ok);
+        }
+        if (random() % 3 == 0) {
+            ASSERT_EQ(primary->Flip(0), Result::Ok);
+        }
+        ASSERT_TRUE(showsPrimary()) << "step " << step;
+    }
+}
+
 TEST_F(VideoFlipChain, WindowPrimaryShowsTheClientAreaThroughAWindowClipper)
 {
     ASSERT_EQ(device->SetCooperativeLevel(window.get(), false), Result::Ok);
