@@ -106,6 +106,14 @@ double OutputJitterP99Ms(const RecordingBackEnd& rec, bool steady, std::uint32_t
     return P99(strayMs);
 }
 
+double LongestGapMs(const RecordingBackEnd& rec)
+{
+    std::int64_t longest = 0;
+    for (std::size_t i = 1; i < rec.Count(); ++i)
+        longest = std::max(longest, rec.At(i).ns - rec.At(i - 1).ns);
+    return static_cast<double>(longest) / 1e6;
+}
+
 bool StartDummyDriver(audio::SdlAudio& sdl, benchmark::State& state)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

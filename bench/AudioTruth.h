@@ -76,6 +76,9 @@ bool StartDummyDriver(audio::SdlAudio& sdl, benchmark::State& state);
 // by more than this between two periods, so it tells what the error figures can reach.
 double OutputJitterP99Ms(const RecordingBackEnd& rec, bool steady, std::uint32_t rate);
 
+// The longest time between two periods the output asked for, in ms: a stall of the output.
+double LongestGapMs(const RecordingBackEnd& rec);
+
 // A position's errors against the truth and how often its readings went back, reported as the
 // benchmark's counters mean, p99 and max error (ms), and the backward readings.
 struct ErrorReport {

@@ -11,7 +11,9 @@
 // sample actually audible: on the manual audio clock, where the truth is the clock less the
 // latency, the error must be exactly 0; on SDL's dummy driver and on the silent back end's steady
 // timer over 60 s, mean, p99 and maximum error, how often a raw position read or the clock went
-// back, and how far the output's own requests strayed. Goals: p99 at most 1 ms, the clock never back.
+// back, how far the output's own requests strayed, the longest the output went without asking, and
+// when the largest error was read (seconds after the music was first heard), which tells a stall
+// at start-up from one later on. Goals: p99 at most 1 ms, the clock never back.
 #include "AudioTruth.h"
 
 #include "songgame/display/CharacterDisplay.h"
@@ -324,7 +326,7 @@ void SongClockOnOutput(benchmark::State& state, audio::BackEnd& output,
                        double (*heard)(const benchaudio::RecordingBackEnd&, std::int64_t), bool steady)
 {
     benchaudio::ErrorReport report = ClockReport();
-    double jitter = 0;
+    double jitter = 0, longestGap = 0, worstMs = -1, worstAtS = 0;
     for (auto _ : state) {
         auto rec = std::make_shared<benchaudio::RecordingBackEnd>(output);
         audio::SetDefaultBackEnd(rec);
@@ -353,19 +355,31 @@ void SongClockOnOutput(benchmark::State& state, audio::BackEnd& output,
             }
         }
         jitter = benchaudio::OutputJitterP99Ms(*rec, steady, Rate);
+        longestGap = benchaudio::LongestGapMs(*rec);
         const std::uint64_t start = rec->FirstSoundFrame();
+        std::int64_t firstHeardNs = 0;
         for (const Sample& s : samples) {
             const double frame = heard(*rec, s.ns) - static_cast<double>(start);
             if (start == benchaudio::RecordingBackEnd::NoSound || std::isnan(frame))
                 break;
             if (frame <= 0)
                 continue; // not heard yet
-            report.Note(std::abs(s.clock - frame * ClockUnitsPerSecond / Rate) * 1000.0 / ClockUnitsPerSecond);
+            if (firstHeardNs == 0)
+                firstHeardNs = s.ns;
+            const double errorMs =
+                std::abs(s.clock - frame * ClockUnitsPerSecond / Rate) * 1000.0 / ClockUnitsPerSecond;
+            report.Note(errorMs);
+            if (errorMs > worstMs) {
+                worstMs = errorMs;
+                worstAtS = static_cast<double>(s.ns - firstHeardNs) / 1e9;
+            }
         }
         audio::SetDefaultBackEnd(nullptr);
     }
     report.Report(state);
     state.counters["output_jitter_p99_ms"] = jitter;
+    state.counters["longest_gap_ms"] = longestGap;
+    state.counters["worst_at_s"] = worstAtS;
 }
 
 // SDL's dummy driver sleeps from one period to the next, so no steady clock is its truth: what it
