@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,31 +191,47 @@ ColumnPasses PassesOf(const std::vector<Span>& spans)
     return out;
 }
 
-// The source windows of the AVX2 blend (see TStretchRows32::TBlockWindows) for the passes' columns.
+// The AVX2 forms work blocks of 8 destination pixels, each picking from a window of 8 source pixels
+// (enlarging) or of 16 (reducing by up to 2).
 constexpr int kBlock = 8;
-constexpr int kWindow = 16;
 
-template <typename Windows> std::vector<Windows> WindowsOf(const std::vector<std::vector<int>>& passes, int srcWidth)
+// The windows of one set of columns' whole blocks, of the given size; none when some block's
+// columns do not fit one.
+std::optional<TStretchWindows> WindowsOf(const std::vector<int>& columns, int srcWidth, int size)
 {
-    if (srcWidth < kWindow)
-        return {};
-    std::vector<Windows> out;
-    for (const std::vector<int>& columns : passes) {
-        Windows windows;
-        for (std::size_t x = 0; x + kBlock <= columns.size(); x += kBlock) {
-            const auto [lo, hi] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
-                                                      columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
-            // Kept inside the row: a block near its end reads the row's last 16 pixels.
-            const int base = std::min(*lo, srcWidth - kWindow);
-            if (*hi - base >= kWindow)
-                return {};
-            windows.bases.push_back(base);
-            for (std::size_t i = x; i < x + kBlock; ++i)
-                windows.picks.push_back(columns[i] - base);
-        }
-        out.push_back(std::move(windows));
+    if (srcWidth < size)
+        return std::nullopt;
+    TStretchWindows windows;
+    for (std::size_t x = 0; x + kBlock <= columns.size(); x += kBlock) {
+        const auto [lo, hi] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
+                                                  columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
+        // Kept inside the row: a block near its end reads the row's last pixels.
+        const int base = std::min(*lo, srcWidth - size);
+        if (*hi - base >= size)
+            return std::nullopt;
+        windows.bases.push_back(base);
+        for (std::size_t i = x; i < x + kBlock; ++i)
+            windows.picks.push_back(columns[i] - base);
     }
-    return out;
+    return windows;
+}
+
+// The windows of every set, all of the narrower size that fits them all (0 when none fits).
+int WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, std::vector<TStretchWindows>& out)
+{
+    for (const int size : {kBlock, 2 * kBlock}) {
+        out.clear();
+        for (const std::vector<int>& columns : sets) {
+            std::optional<TStretchWindows> windows = WindowsOf(columns, srcWidth, size);
+            if (!windows)
+                break;
+            out.push_back(std::move(*windows));
+        }
+        if (out.size() == sets.size())
+            return size;
+    }
+    out.clear();
+    return 0;
 }
 
 #if defined(XE_HAVE_AVX2)
@@ -230,30 +247,57 @@ XE_AVX2 inline __m256i QuarterAvx2(__m256i d, __m256i s)
     return _mm256_and_si256(quarter, _mm256_set1_epi32(0x00FFFFFF));
 }
 
-// The 8 source pixels a block picks from its window: picks 0 to 7 from the first 8, 8 to 15 from the next.
-XE_AVX2 inline __m256i PickAvx2(const Pixel32* window, __m256i picks)
+XE_AVX2 inline __m256i LoadBlock(const void* p)
 {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + kBlock));
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// One pass's or the copy's windows as plain pointers, which the loops keep in registers.
+struct TWindowView {
+    const int* bases;
+    const std::int32_t* picks;
+    const std::uint32_t* takes;
+};
+
+// The 8 source pixels block b picks from its window: picks 0 to 7 from the first 8 pixels, 8 to 15
+// from the next 8 of a wide window.
+template <bool Wide> XE_AVX2 inline __m256i PickAvx2(const Pixel32* row, TWindowView w, std::size_t b)
+{
+    const __m256i picks = LoadBlock(w.picks + b * kBlock);
+    const Pixel32* window = row + w.bases[b];
+    const __m256i lo = LoadBlock(window);
+    if constexpr (!Wide)
+        return _mm256_permutevar8x32_epi32(lo, picks);
+    const __m256i hi = LoadBlock(window + kBlock);
     return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks),
                               _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1)));
 }
 
-// One pass over the whole blocks of a row; a pass after the first keeps the pixels its `takes`
-// words leave out.
-XE_AVX2 void QuarterWindowsAvx2(Pixel32* dst, const Pixel32* src, const std::vector<int>& bases,
-                                const std::int32_t* picks, const std::uint32_t* takes)
+// Blocks `first` to `last` - 1 of a destination row blended with `count` source rows, `pitch` bytes
+// apart, in order, each in its one or two passes (the second keeps the pixels its `takes` words
+// leave out), with each block loaded and stored once.
+template <bool Wide, bool TwoPasses>
+XE_AVX2 void QuarterBlocksAvx2(Pixel32* dst, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
+                               TWindowView first, TWindowView second, std::size_t from, std::size_t to)
 {
-    for (std::size_t b = 0; b < bases.size(); ++b) {
-        auto* to = reinterpret_cast<__m256i*>(dst + b * kBlock);
-        const __m256i d = _mm256_loadu_si256(to);
-        const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks + b * kBlock));
-        const __m256i s = PickAvx2(src + bases[b], pick);
-        __m256i q = QuarterAvx2(d, s);
-        if (takes != nullptr)
-            q = _mm256_blendv_epi8(d, q, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(takes + b * kBlock)));
-        _mm256_storeu_si256(to, q);
+    for (std::size_t b = from; b < to; ++b) {
+        auto* block = reinterpret_cast<__m256i*>(dst + b * kBlock);
+        __m256i d = _mm256_loadu_si256(block);
+        for (int r = 0; r < count; ++r) {
+            const auto* row = reinterpret_cast<const Pixel32*>(src + r * pitch);
+            d = QuarterAvx2(d, PickAvx2<Wide>(row, first, b));
+            if constexpr (TwoPasses)
+                d = _mm256_blendv_epi8(d, QuarterAvx2(d, PickAvx2<Wide>(row, second, b)),
+                                       LoadBlock(second.takes + b * kBlock));
+        }
+        _mm256_storeu_si256(block, d);
     }
+}
+
+template <bool Wide> XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, TWindowView w, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + b * kBlock), PickAvx2<Wide>(src, w, b));
 }
 
 #endif
@@ -270,38 +314,85 @@ TStretchRows32::TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int ds
     lasts_ = Lasts(columnSpans);
     runs_ = RunsOf(columns_[0]);
     byRuns_ = static_cast<int>(runs_.size()) * kRunWorthwhile <= dstWidth;
-    windows_ = WindowsOf<TBlockWindows>(columns_, srcWidth);
+    // The AVX2 blend takes one or two passes (reductions by up to 2).
+    windowSize_ = columns_.size() <= 2 ? WindowsOf(columns_, srcWidth, windows_) : 0;
+    copyWindowSize_ = WindowsOf({lasts_}, srcWidth, copyWindows_);
 }
 
-void TStretchRows32::BlendRow(std::uint8_t* dst, const std::uint8_t* src) const
+void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first,
+                               int last) const
 {
     auto* to = reinterpret_cast<Pixel32*>(dst);
-    const auto* from = reinterpret_cast<const Pixel32*>(src);
 #if defined(XE_HAVE_AVX2)
-    if (!windows_.empty() && XeHasAvx2()) {
-        for (std::size_t j = 0; j < columns_.size(); ++j)
-            QuarterWindowsAvx2(to, from, windows_[j].bases, windows_[j].picks.data(),
-                               j == 0 ? nullptr : takes_[j].data());
-        // The pixels past the last whole block, each taking its passes in order.
-        const int done = static_cast<int>(windows_[0].bases.size()) * kBlock;
-        for (std::size_t j = 0; j < columns_.size(); ++j)
-            QuarterGatherPassRow32(to + done, from, columns_[j].data() + done, takes_[j].data() + done, width_ - done);
+    if (windowSize_ != 0 && XeHasAvx2()) {
+        // Whole blocks inside the columns; the pixels at either side each take their rows and passes in order.
+        const std::size_t firstBlock = static_cast<std::size_t>((first + kBlock - 1) / kBlock);
+        const std::size_t lastBlock = std::max(firstBlock, static_cast<std::size_t>(last / kBlock));
+        const TWindowView one = {windows_[0].bases.data(), windows_[0].picks.data(), nullptr};
+        if (windows_.size() == 1) {
+            if (windowSize_ == kBlock)
+                QuarterBlocksAvx2<false, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
+            else
+                QuarterBlocksAvx2<true, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
+        } else {
+            const TWindowView two = {windows_[1].bases.data(), windows_[1].picks.data(), takes_[1].data()};
+            if (windowSize_ == kBlock)
+                QuarterBlocksAvx2<false, true>(to, src, pitch, count, one, two, firstBlock, lastBlock);
+            else
+                QuarterBlocksAvx2<true, true>(to, src, pitch, count, one, two, firstBlock, lastBlock);
+        }
+        const int left = std::min(last, static_cast<int>(firstBlock) * kBlock);
+        const int right = std::max(left, static_cast<int>(lastBlock) * kBlock);
+        BlendColumns(dst, src, pitch, count, first, left);
+        BlendColumns(dst, src, pitch, count, right, last);
         return;
     }
 #endif
-    if (byRuns_)
+    if (first != 0 || last != width_ || !byRuns_) {
+        BlendColumns(dst, src, pitch, count, first, last);
+        return;
+    }
+    for (int r = 0; r < count; ++r) {
+        const auto* from = reinterpret_cast<const Pixel32*>(src + static_cast<std::ptrdiff_t>(r) * pitch);
         for (const Run& run : runs_)
             XeVectorRun<&QuarterRunRow32>(to + run.dst, from + run.src, run.count);
-    else
-        XeVectorRun<&QuarterGatherRow32>(to, from, columns_[0].data(), width_);
-    for (std::size_t j = 1; j < columns_.size(); ++j)
-        XeVectorRun<&QuarterGatherPassRow32>(to, from, columns_[j].data(), takes_[j].data(), width_);
+        for (std::size_t j = 1; j < columns_.size(); ++j)
+            XeVectorRun<&QuarterGatherPassRow32>(to, from, columns_[j].data(), takes_[j].data(), width_);
+    }
+}
+
+void TStretchRows32::BlendColumns(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first,
+                                  int last) const
+{
+    if (first >= last)
+        return;
+    auto* to = reinterpret_cast<Pixel32*>(dst);
+    for (int r = 0; r < count; ++r) {
+        const auto* from = reinterpret_cast<const Pixel32*>(src + static_cast<std::ptrdiff_t>(r) * pitch);
+        XeVectorRun<&QuarterGatherRow32>(to + first, from, columns_[0].data() + first, last - first);
+        for (std::size_t j = 1; j < columns_.size(); ++j)
+            XeVectorRun<&QuarterGatherPassRow32>(to + first, from, columns_[j].data() + first,
+                                                 takes_[j].data() + first, last - first);
+    }
 }
 
 void TStretchRows32::CopyRow(std::uint8_t* dst, const std::uint8_t* src) const
 {
-    XeVectorRun<&CopyGatherRow32>(reinterpret_cast<Pixel32*>(dst), reinterpret_cast<const Pixel32*>(src),
-                                   lasts_.data(), width_);
+    auto* to = reinterpret_cast<Pixel32*>(dst);
+    const auto* from = reinterpret_cast<const Pixel32*>(src);
+    int done = 0;
+#if defined(XE_HAVE_AVX2)
+    if (copyWindowSize_ != 0 && XeHasAvx2()) {
+        const TStretchWindows& w = copyWindows_[0];
+        const TWindowView view = {w.bases.data(), w.picks.data(), nullptr};
+        if (copyWindowSize_ == kBlock)
+            CopyBlocksAvx2<false>(to, from, view, w.bases.size());
+        else
+            CopyBlocksAvx2<true>(to, from, view, w.bases.size());
+        done = static_cast<int>(w.bases.size()) * kBlock;
+    }
+#endif
+    XeVectorRun<&CopyGatherRow32>(to + done, from, lasts_.data() + done, width_ - done);
 }
 
 namespace {
@@ -312,8 +403,8 @@ void StretchBlend32(const std::uint8_t* src, int srcWidth, int srcHeight, int sr
 {
     const TStretchRows32 rows(srcWidth, srcHeight, dstWidth, dstHeight);
     for (int y = 0; y < dstHeight; ++y)
-        for (int r = rows.Rows(y).first; r < rows.Rows(y).first + rows.Rows(y).count; ++r)
-            rows.BlendRow(Row(dst, dstPitch, y), Row(src, srcPitch, r));
+        rows.BlendRows(Row(dst, dstPitch, y), Row(src, srcPitch, rows.Rows(y).first), srcPitch, rows.Rows(y).count, 0,
+                       dstWidth);
 }
 
 // 3-byte pixels: each source row's first source pixels are gathered into a row and blended in one

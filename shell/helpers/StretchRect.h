@@ -43,6 +43,13 @@ struct TStretchRun {
     int count;
 };
 
+// The AVX2 form of a stretch: every whole block of 8 destination pixels picks its source pixels from a
+// window of 8 or 16 source pixels starting at its base.
+struct TStretchWindows {
+    std::vector<int> bases;
+    std::vector<std::int32_t> picks;
+};
+
 // One stretch of 4-byte pixels worked out once, for callers that walk the destination rows
 // themselves (and so may interleave other work on each row): the source rows each destination row
 // meets, and the blending or copying of one row. Sizes must be positive.
@@ -52,12 +59,18 @@ public:
 
     // The source rows destination row y meets, in order.
     TStretchSpan Rows(int y) const { return rows_[static_cast<std::size_t>(y)]; }
-    // Blends the destination row with one source row as StretchBlendRect32 does.
-    void BlendRow(std::uint8_t* dst, const std::uint8_t* src) const;
+    // Blends destination pixels `first` to `last` - 1 of a row with `count` source rows in order,
+    // from `src` on, `pitch` bytes apart, as StretchBlendRect32 does.
+    void BlendRows(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first, int last) const;
+    // The whole row with one source row.
+    void BlendRow(std::uint8_t* dst, const std::uint8_t* src) const { BlendRows(dst, src, 0, 1, 0, width_); }
     // Copies into the destination row the last source pixel each destination pixel meets.
     void CopyRow(std::uint8_t* dst, const std::uint8_t* src) const;
 
 private:
+    // BlendRows pixel by pixel.
+    void BlendColumns(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first, int last) const;
+
     std::vector<TStretchSpan> rows_;
     int width_;
     // Pass j blends each destination pixel with the (j + 1)-th source column it meets; after the
@@ -68,12 +81,9 @@ private:
     // The first pass as runs of consecutive source columns, when they are long enough to pay.
     std::vector<TStretchRun> runs_;
     bool byRuns_;
-    // The AVX2 form, for each pass: every whole block of 8 destination pixels picks its source
-    // pixels (0 to 15) from a window of 16 starting at its base. Empty when some block's columns
-    // do not fit one window inside the source row.
-    struct TBlockWindows {
-        std::vector<int> bases;
-        std::vector<std::int32_t> picks;
-    };
-    std::vector<TBlockWindows> windows_;
+    // The windows of every pass and of the copy, and their size (0 when the columns do not fit).
+    std::vector<TStretchWindows> windows_;
+    int windowSize_;
+    std::vector<TStretchWindows> copyWindows_;
+    int copyWindowSize_;
 };

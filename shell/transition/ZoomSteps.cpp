@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <optional>
+#if defined(XE_HAVE_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace ZoomSteps {
 
@@ -26,8 +29,33 @@ XE_VECTOR_BODY void BlendBytes(std::uint8_t* out, const std::uint8_t* a, const s
     }
 }
 
+#if defined(XE_HAVE_AVX2)
+
+// The same for a level of 1 to 127 as (a x (128 - level) + b x level) >> 7, which equals it: one
+// multiply-add of the interleaved bytes by the two weights (each fits a signed byte, the sum 15 bits).
+XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
+{
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>(level << 8 | (128 - level)));
+    for (int i = 0; i < kRowBytes; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 7), _mm256_srli_epi16(hi, 7)));
+    }
+}
+
+#endif
+
 void BlendRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
 {
+#if defined(XE_HAVE_AVX2)
+    if (level > 0 && level < 128 && XeHasAvx2()) {
+        BlendRowAvx2(out, a, b, level);
+        return;
+    }
+#endif
     XeVectorRun<&BlendBytes>(out, a, b, kRowBytes, level);
 }
 
@@ -91,10 +119,15 @@ void ZoomInGrowing(TRows source, TRows dest, TRect inset, const TRows* target, T
         reduce.emplace(kW, kH, grow.w, grow.h);
     GrowingOrder(stretch, inset, [&](int y) {
         std::uint8_t* s = source.Row(y);
-        stretch.BlendRow(s, dest.Row(GrowingRead(stretch, inset, y)) + 4 * inset.x);
+        const std::uint8_t* from = dest.Row(GrowingRead(stretch, inset, y)) + 4 * inset.x;
         if (reduce && y >= grow.y && y < grow.y + grow.h) {
+            // The trail under the target's copy would be overwritten: only its sides are drawn.
+            stretch.BlendRows(s, from, 0, 1, 0, grow.x);
+            stretch.BlendRows(s, from, 0, 1, grow.x + grow.w, kW);
             const TStretchSpan rows = reduce->Rows(y - grow.y);
             reduce->CopyRow(s + 4 * grow.x, target->Row(rows.first + rows.count - 1));
+        } else {
+            stretch.BlendRow(s, from);
         }
         BlendRow(dest.Row(y), dest.Row(y), s, level);
     });
@@ -109,8 +142,7 @@ void Shrink(TRows source, TRows dest, TRect inset, const TRows* target, int leve
             BlendRow(d, d, target->Row(y), level);
         if (y >= inset.y && y < inset.y + inset.h) {
             const TStretchSpan rows = stretch.Rows(y - inset.y);
-            for (int r = rows.first; r < rows.first + rows.count; ++r)
-                stretch.BlendRow(d + 4 * inset.x, source.Row(r));
+            stretch.BlendRows(d + 4 * inset.x, source.Row(rows.first), source.pitch, rows.count, 0, inset.w);
         }
         std::memcpy(source.Row(y), d, kRowBytes);
     });
