@@ -1,9 +1,10 @@
 // The adventure stage, idle and changing: a frame of the idle stage with snow, alone and with two
-// large characters (the snow moves every second frame, so each is the average of a whole redraw
-// and a quiet frame), a frame of a two-scene cross-fade with two characters in each scene (both
-// scenes rendered and blended), and a memcpy of the 640x480 32-bit frame, in one run. The figures
-// to read: the snow frame at most 1x the memcpy, the cross-fade frame at most 6x (Release on a busy
-// machine: snow 0.7x alone and 1.3x with the characters, cross-fade 5x).
+// large characters (the snow moves every second frame, so each is the average of a redraw of the
+// places its flakes left and reached and a quiet frame), a frame of a two-scene cross-fade with two
+// characters in each scene (both scenes rendered and blended), and a memcpy of the 640x480 32-bit
+// frame, in one run. The figures to read: the snow frame at most 1x the memcpy, the cross-fade frame
+// at most 6x (Release on a busy machine: snow 0.5x alone and 0.8x with the characters, cross-fade
+// 5x).
 #include "base/memory/TMemMan.h"
 #include "base/packs/TFileMan.h"
 #include "base/util/TRandom.h"

@@ -6,6 +6,8 @@
 #include "scenario/stage/LineDrawers.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -13,8 +15,6 @@ constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 constexpr int kStreakLength = 240;
 constexpr int kScratchCount = 4;
-// Snow: particles 0..41 and 42..77 fall behind the characters, 78..127 in front.
-constexpr int kSnowFrontFirst = 78;
 // A flake below this row starts again above the screen.
 constexpr int kSnowBottom = 494;
 constexpr int kSnowRestartY = -14;
@@ -32,6 +32,24 @@ constexpr TFlakeGroup kFlakes[] = {
     {78, 105, 6, 2, 2, 3, 12, 14},
     {106, 127, 6, 3, 2, 7, 14, 0},
 };
+
+// The group of particle 0..127.
+const TFlakeGroup& GroupOf(int particle)
+{
+    for (const TFlakeGroup& g : kFlakes)
+        if (particle <= g.last)
+            return g;
+    return kFlakes[std::size(kFlakes) - 1];
+}
+
+// Adds the group's flake with its top-left corner at (x, y) of dst, inside `area` only.
+void AddFlake(const TFlakeGroup& g, int x, int y, TXeRGBBits* dst, const TXeRect& area, TXeRGBBits* snow)
+{
+    TXeRect part;
+    if (part.IntersectRect(XeRect(x, y, x + g.size, y + g.size), area))
+        dst->SaturationAdd(part.left, part.top, snow, g.sheetX + part.left - x, part.top - y, part.right - part.left,
+                           part.bottom - part.top);
+}
 
 std::int16_t Short(long long v) { return static_cast<std::int16_t>(v); }
 
@@ -119,14 +137,9 @@ void DrawFlakes(const TBGStat& block, TXeRGBBits* dst, const TXeRect& area, int 
     for (const TFlakeGroup& g : kFlakes) {
         if ((g.first >= kSnowFrontFirst) != front)
             continue;
-        for (int i = g.first; i <= g.last; ++i) {
-            const int x = block.X[static_cast<std::size_t>(i)] + ox, y = block.Y[static_cast<std::size_t>(i)] + oy;
-            TXeRect part;
-            if (!part.IntersectRect(XeRect(x, y, x + g.size, y + g.size), area))
-                continue;
-            dst->SaturationAdd(part.left, part.top, snow, g.sheetX + part.left - x, part.top - y,
-                               part.right - part.left, part.bottom - part.top);
-        }
+        for (int i = g.first; i <= g.last; ++i)
+            AddFlake(g, block.X[static_cast<std::size_t>(i)] + ox, block.Y[static_cast<std::size_t>(i)] + oy, dst, area,
+                     snow);
     }
 }
 
@@ -195,6 +208,48 @@ TWeatherChange UpdateWeather(TBGStat& block, int frames, TRandom& random)
         return {false, true};
     }
     return {};
+}
+
+TParticlePlaces ParticlePlaces(const TBGStat& block) { return {block.X, block.Y}; }
+
+void SnowPlacesRects(const TParticlePlaces& before, const TBGStat& block, std::vector<TXeRect>& out)
+{
+    const TXeRect screen = XeRect(0, 0, kScreenW, kScreenH);
+    auto add = [&out, &screen](const TXeRect& r) {
+        TXeRect part;
+        if (part.IntersectRect(r, screen))
+            out.push_back(part);
+    };
+    for (const TFlakeGroup& g : kFlakes)
+        for (int i = g.first; i <= g.last; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const int x0 = before.X[k], y0 = before.Y[k], x1 = block.X[k], y1 = block.Y[k];
+            const TXeRect was = XeRect(x0, y0, x0 + g.size, y0 + g.size);
+            const TXeRect now = XeRect(x1, y1, x1 + g.size, y1 + g.size);
+            if (std::abs(x1 - x0) <= g.size && std::abs(y1 - y0) <= g.size) {
+                TXeRect both;
+                both.UnionRect(was, now);
+                add(both);
+            } else {
+                add(was);
+                add(now);
+            }
+        }
+}
+
+TXeRect SnowFlakeSquare(const TBGStat& block, int particle)
+{
+    const int size = GroupOf(particle).size;
+    const int x = block.X[static_cast<std::size_t>(particle)], y = block.Y[static_cast<std::size_t>(particle)];
+    return XeRect(x, y, x + size, y + size);
+}
+
+void DrawSnowFlake(const TBGStat& block, int particle, TXeRGBBits* dst, const TXeRect& area, int originX, int originY,
+                   TXeRGBBits* snow)
+{
+    const auto k = static_cast<std::size_t>(particle);
+    if (snow != nullptr && snow->Created())
+        AddFlake(GroupOf(particle), block.X[k] + originX, block.Y[k] + originY, dst, area, snow);
 }
 
 void DrawWeatherBack(const TBGStat& block, TXeRGBBits* dst, const TXeRect& area, int originX, int originY,

@@ -5,8 +5,9 @@
 //
 // Only StagePanel joins the screen's panel tree. BGPanel (the current scene) and BGPanel2 (the scene
 // being left while a two-scene transition runs) are detached trees that the stage renders into
-// StagePanel's own 640 x 480 picture: each frame only the rectangles BGPanel flagged, or the
-// whole stage while a transition or the flash runs.
+// StagePanel's own 640 x 480 picture: each frame only the rectangles BGPanel flagged and, for
+// moving snow, the places its flakes left and reached, or the whole stage while a transition or the
+// flash runs.
 //
 // The adventure screen hands over the stage values of the play-through record (time band, stage
 // mode, weather level, background, characters), then starts a change or an effect, steps the stage
@@ -26,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TFileMan;
 class TRandom;
@@ -155,6 +157,12 @@ private:
     void BuildPanels();
     void RedrawAll();
     void RedrawModified();
+    bool FlakesRedrawable() const;
+    bool MakeUnderSnow();
+    void ComposeUnderSnowRows(int top, int bottom);
+    void DrawCharactersIn(TXeRGBBits* dest, const TXeRect& r);
+    void RedrawFlakes();
+    void ComposeOverFlake(const TXeRect& square);
     void RenderScene(TXeRGBPanel* scene, TXeRGBBits* into);
     void StageMouseDown(TMouseButton button);
 
@@ -193,17 +201,18 @@ private:
     void CopyPlacement(TXeRGBPanel* to, const TXeRGBPanel* from);
 
     // TStageUnitEffects.cpp: per-frame animation, weather, shakes, the flash, the drawing events.
-    void StepAnimations(int frames);
-    void StepBackground(int block, int frames);
+    TWeatherChange StepAnimations(int frames);
+    TWeatherChange StepBackground(int block, int frames);
     void StepCharacterSet(int set, int slot);
     void ShowWeatherPanels(int kind, TXeRGBPanel* back, TXeRGBPanel* front);
-    void FlagWeather(int block, const TWeatherChange& change);
+    void FlagWeather(int block, const TWeatherChange& change, bool onScene);
     void UpdateShake(bool skip);
     void UpdateFlash(int frames, bool skip);
     bool StartFlashHalf(bool backToStage);
     void MakeTransitionPictures();
     bool DrawBackground(int block, TXeRGBBits* dest, int x, int y, int sx, int sy, int w, int h);
     bool DrawCharacter(int row, int slot, TXeRGBBits* dest, int x, int y, int sx, int sy, int w, int h);
+    void DrawCharacterExactly(int slot, TXeRGBBits* dest, const TXeRect& r, int ox, int oy);
     bool DrawStage(TXeRGBBits* dest, int x, int y, int sx, int sy, int w, int h);
     void AssignDrawEvents();
 
@@ -243,6 +252,29 @@ private:
     int FTone = 0;
     TXeRGBBits* FSnow = nullptr;
     int FWeatherLevel = 4;
+    // The flake places of block 0 that the stage picture shows; valid while the picture shows
+    // BGPanel's scene as a whole redraw left it, with every change since flagged in the tree. Every
+    // change from outside clears it, so that one that flags nothing is not kept out of the picture.
+    TParticlePlaces FDrawnSnow;
+    bool FDrawnSnowValid = false;
+    // The scene without its weather (background and characters) while the stage is idle; valid
+    // while it is known to be that.
+    RegistryHold<TXeRGBBits> FUnderSnow{nullptr};
+    bool FUnderSnowValid = false;
+    // The rectangles redrawn from BGPanel's flags since the last snow step: a partial redraw of a
+    // character differs from a whole one at the ends of its rows, which the next snow step, as a
+    // whole redraw would, puts right.
+    TXeRectSet FPatched;
+    // A small picture in which a square over the characters is composed, wide enough for its
+    // characters' rows.
+    std::unique_ptr<TXeRGBBits> FFlakeWork;
+    // RedrawFlakes' places and its flakes behind the characters, kept to reuse their memory.
+    std::vector<TXeRect> FSnowRects;
+    struct TPlacedFlake {
+        int particle;
+        TXeRect square;
+    };
+    std::vector<TPlacedFlake> FBehindCharacters;
     std::array<TBGStat, 2> FBG{};
     bool FBGShared = false;
     std::array<std::array<TCharStat, 3>, 3> FChr{};

@@ -44,6 +44,7 @@ void TStageUnit::EndRunningChange()
 bool TStageUnit::ChangeStage(int code, int speed)
 {
     EndRunningChange();
+    FDrawnSnowValid = false;
     FSimpleSnap = config_.SimpleDisplay != 0;
     bool twoScene = code != 0 && !FSimpleSnap;
     BGStatRelease(1);
@@ -301,6 +302,7 @@ void TStageUnit::PlaceMoving(TXeRGBPanel* panel, int slot, int kind, int steps)
 
 void TStageUnit::ResetCharacterStates()
 {
+    FDrawnSnowValid = false;
     FInMotion = {};
     FOutMotion = {};
     for (TCharStat& b : FChr[kSetCurrent]) {
@@ -320,6 +322,7 @@ void TStageUnit::SetTalking(int slot, bool talking)
     TCharStat& b = FChr[kSetCurrent][static_cast<std::size_t>(slot)];
     if (!b.Loaded || (b.Entry[kEntryMouth].Counter != -1) == talking)
         return;
+    FDrawnSnowValid = false;
     FlagEntry(kSetCurrent, slot, EntryPanelRect(b, kEntryMouth));
     talking ? StartEntry(b, kEntryMouth) : StopEntry(b, kEntryMouth);
     FlagEntry(kSetCurrent, slot, EntryPanelRect(b, kEntryMouth));

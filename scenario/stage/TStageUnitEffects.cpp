@@ -6,19 +6,39 @@
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "shell/config/TUserConfig.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kStageH = 480;
 constexpr int kOpaque = 128;
 constexpr int kFlashKind = 1;
+constexpr int kStageW = 640;
+
+// Part of a character sheet at its opacity: through the sheet's alpha plane when it has one, else
+// opaque; blended below full opacity.
+void DrawSheetPart(const TCharStat& b, int opacity, TXeRGBBits* dest, int dx, int dy, int srcX, int srcY, int w, int h)
+{
+    const bool masked = b.Alpha != nullptr && b.Alpha->Created();
+    if (masked && opacity >= kOpaque)
+        dest->DrawAlphaMask(dx, dy, b.Picture, srcX, srcY, w, h, b.Alpha);
+    else if (masked)
+        dest->DrawDoubleAlphaMask(dx, dy, b.Picture, srcX, srcY, w, h, b.Alpha, opacity);
+    else if (opacity >= kOpaque)
+        dest->ClipDraw(dx, dy, b.Picture, srcX, srcY, w, h);
+    else
+        dest->AlphaBlend(dx, dy, b.Picture, srcX, srcY, w, h, opacity);
+}
 
 } // namespace
 
-void TStageUnit::StepAnimations(int frames)
+// Block 0's weather change is returned unflagged: the caller knows whether its snow is redrawn
+// flake by flake.
+TWeatherChange TStageUnit::StepAnimations(int frames)
 {
-    StepBackground(0, frames);
+    const TWeatherChange change = StepBackground(0, frames);
     if (FScene2BG == 1 && FBG[1].Loaded)
-        StepBackground(1, frames);
+        FlagWeather(1, StepBackground(1, frames), true);
     for (int slot = 0; slot < 3; ++slot) {
         const auto k = static_cast<std::size_t>(slot);
         const TEntryStep blink = StepBlink(FChr[kSetCurrent][k], random_);
@@ -32,6 +52,7 @@ void TStageUnit::StepAnimations(int frames)
         if (FChr[kSetOutgoing][k].Loaded)
             StepCharacterSet(kSetOutgoing, slot);
     }
+    return change;
 }
 
 void TStageUnit::StepCharacterSet(int set, int slot)
@@ -46,7 +67,7 @@ void TStageUnit::StepCharacterSet(int set, int slot)
     }
 }
 
-void TStageUnit::StepBackground(int block, int frames)
+TWeatherChange TStageUnit::StepBackground(int block, int frames)
 {
     TBGStat& b = FBG[static_cast<std::size_t>(block)];
     if (StepPages(b)) {
@@ -55,18 +76,19 @@ void TStageUnit::StepBackground(int block, int frames)
         if ((block == 0 && FScene2BG == 0) || (block == 1 && FScene2BG == 1))
             Panel(pnBG2)->SetModify();
     }
-    FlagWeather(block, UpdateWeather(b, frames, random_));
+    return UpdateWeather(b, frames, random_);
 }
 
-// A block's changed layers are flagged on its panels: block 0 on BGPanel's, and on BGPanel2's while
-// that shows block 0 too; block 1 only on BGPanel2's while it shows block 1.
-void TStageUnit::FlagWeather(int block, const TWeatherChange& change)
+// A block's changed layers are flagged on its panels: block 0 on BGPanel's (unless onScene is
+// false), and on BGPanel2's while that shows block 0 too; block 1 only on BGPanel2's while it shows
+// block 1.
+void TStageUnit::FlagWeather(int block, const TWeatherChange& change, bool onScene)
 {
     const bool second = FScene2BG == block && FBG[static_cast<std::size_t>(block)].Loaded;
     for (bool front : {false, true}) {
         if (!(front ? change.front : change.back))
             continue;
-        if (block == 0)
+        if (block == 0 && onScene)
             WeatherPanel(front, false)->SetModify();
         if (second)
             WeatherPanel(front, true)->SetModify();
@@ -87,6 +109,7 @@ bool TStageUnit::StartEffect(int kind)
     if (kind < kShakeVertical || kind > kEffectFlash)
         return IsChanging();
     EndRunningChange();
+    FDrawnSnowValid = false;
     FEffectKind = kind;
     FEffectCounter = 0;
     if (kind == kEffectFlash) {
@@ -197,7 +220,6 @@ bool TStageUnit::DrawCharacter(int row, int slot, TXeRGBBits* dest, int x, int y
     const TCharStat& b = FChr[static_cast<std::size_t>(set)][k];
     if (opacity <= 0 || b.Picture == nullptr || !b.Picture->Created())
         return true;
-    const bool masked = b.Alpha != nullptr && b.Alpha->Created();
     const TXeRect area = XeRect(sx, sy, sx + w, sy + h);
     for (int entry = 0; entry < kEntryCount; ++entry) {
         const TXeRect source = EntrySourceRect(b, entry);
@@ -205,19 +227,41 @@ bool TStageUnit::DrawCharacter(int row, int slot, TXeRGBBits* dest, int x, int y
         TXeRect part;
         if (source.IsRectEmpty() || !part.IntersectRect(at, area))
             continue;
-        const int srcX = source.left + part.left - at.left, srcY = source.top + part.top - at.top;
-        const int dx = x + part.left - sx, dy = y + part.top - sy;
-        const int pw = part.right - part.left, ph = part.bottom - part.top;
-        if (masked && opacity >= kOpaque)
-            dest->DrawAlphaMask(dx, dy, b.Picture, srcX, srcY, pw, ph, b.Alpha);
-        else if (masked)
-            dest->DrawDoubleAlphaMask(dx, dy, b.Picture, srcX, srcY, pw, ph, b.Alpha, opacity);
-        else if (opacity >= kOpaque)
-            dest->ClipDraw(dx, dy, b.Picture, srcX, srcY, pw, ph);
-        else
-            dest->AlphaBlend(dx, dy, b.Picture, srcX, srcY, pw, ph, opacity);
+        DrawSheetPart(b, opacity, dest, x + part.left - sx, y + part.top - sy, source.left + part.left - at.left,
+                      source.top + part.top - at.top, part.right - part.left, part.bottom - part.top);
     }
     return true;
+}
+
+// The current character of the slot inside r of the stage, drawn into dest where the stage's origin
+// lies at (ox, oy), with every pixel of r as a whole redraw gives it. The alpha map's MMX form mixes
+// the last one or two pixels of each row by the plain rule, so each entry's rows are drawn from
+// where a whole redraw starts them, or a pixel before r at the same parity, to their end or two
+// pixels past r; dest must take what lies up to two pixels beside r.
+void TStageUnit::DrawCharacterExactly(int slot, TXeRGBBits* dest, const TXeRect& r, int ox, int oy)
+{
+    const TXeRGBPanel* panel = CharPanel(0, slot);
+    const auto k = static_cast<std::size_t>(slot);
+    const TCharStat& b = FChr[kSetCurrent][k];
+    const int opacity = FOpacity[k];
+    if (!panel->Created() || !panel->Visible() || opacity <= 0 || b.Picture == nullptr || !b.Picture->Created())
+        return;
+    const int px = panel->OffsetX(), py = panel->OffsetY();
+    // Where a whole redraw draws: the panel, cut by the stage.
+    const TXeRect shown = Overlap(XeRect(px, py, px + panel->SizeX(), py + panel->SizeY()), XeRect(0, 0, kStageW, kStageH));
+    for (int entry = 0; entry < kEntryCount; ++entry) {
+        const TXeRect source = EntrySourceRect(b, entry);
+        const TXeRect at = Shifted(EntryPanelRect(b, entry), px, py);
+        const TXeRect whole = Overlap(at, shown);
+        if (source.IsRectEmpty() || Overlap(whole, r).IsRectEmpty())
+            continue;
+        int left = std::max(whole.left, r.left);
+        left -= (left - whole.left) % 2;
+        const int right = std::min(whole.right, r.right + 2);
+        const int top = std::max(whole.top, r.top), bottom = std::min(whole.bottom, r.bottom);
+        DrawSheetPart(b, opacity, dest, left + ox, top + oy, source.left + left - at.left, source.top + top - at.top,
+                      right - left, bottom - top);
+    }
 }
 
 bool TStageUnit::DrawStage(TXeRGBBits* dest, int x, int y, int sx, int sy, int w, int h)

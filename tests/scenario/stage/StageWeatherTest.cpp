@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,35 @@ TEST(StageWeather, SnowFlakesAddTheirSheetSquaresBehindAndInFront)
     auto part = Black();
     DrawWeatherFront(b, part.get(), XeRect(305, 305, 310, 400), 0, 0, snow.get());
     EXPECT_EQ(BlueSum(*part), 5 * 9) << "clipped to the area";
+}
+
+TEST(StageWeather, SnowPlacesRectsCoverWhereEachFlakeWasAndIsOnTheScreen)
+{
+    struct Case {
+        int particle, x0, y0, x1, y1;
+        std::vector<TXeRect> rects;
+    };
+    const Case cases[] = {
+        {0, 10, 10, 10, 10, {XeRect(10, 10, 18, 18)}},                 // unmoved: its square
+        {0, 10, 10, 11, 14, {XeRect(10, 10, 19, 22)}},                 // 8 x 8: one rectangle round both
+        {120, 300, 300, 286, 314, {XeRect(286, 300, 314, 328)}},       // 14 x 14, moved by its size
+        {120, 300, 300, 300, 315, {XeRect(300, 300, 314, 314), XeRect(300, 315, 314, 329)}}, // one more
+        {50, 100, 475, 40, -5, {XeRect(100, 475, 110, 480), XeRect(40, 0, 50, 5)}}, // restarted, cut
+        {50, 100, 490, 40, -14, {}},                                   // below and above the screen
+        {100, -20, 100, -10, 104, {XeRect(0, 100, 2, 116)}},           // 12 x 12 at the left edge
+        {100, 630, 470, 632, 476, {XeRect(630, 470, 640, 480)}},       // at the right and bottom edges
+    };
+    for (const Case& c : cases) {
+        TBGStat b = Block(kWeatherSnow);
+        b.Y.fill(-100);
+        TParticlePlaces before = ParticlePlaces(b);
+        before.X[c.particle] = static_cast<std::int16_t>(c.x0), before.Y[c.particle] = static_cast<std::int16_t>(c.y0);
+        b.X[c.particle] = static_cast<std::int16_t>(c.x1), b.Y[c.particle] = static_cast<std::int16_t>(c.y1);
+        std::vector<TXeRect> rects;
+        SnowPlacesRects(before, b, rects);
+        EXPECT_EQ(rects, c.rects) << "flake " << c.particle << " from " << c.x0 << "," << c.y0 << " to " << c.x1 << ","
+                                  << c.y1;
+    }
 }
 
 TEST(StageWeather, ScratchesDarkenTwoColumnsAndWobble)

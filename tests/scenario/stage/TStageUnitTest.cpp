@@ -4,17 +4,49 @@
 
 #include "graphics/bitmaps/TXeAlpha.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
+#include "platform/classes/Format.h"
+#include "scenario/stage/StageShake.h"
 #include "scenario/stage/StageTransitions.h"
+#include "scenario/stage/StageWeather.h"
 
+#include <cstring>
+#include <functional>
 #include <random>
 
 using namespace StageTest;
 
 namespace {
 
-class TStageUnitTest : public StageFixture {};
-
 const TXeRect kScreen = XeRect(0, 0, 640, 480);
+
+class TStageUnitTest : public StageFixture {
+protected:
+    // A 120 x 300 sheet shading from transparent on the left to opaque on the right, with a mouth
+    // (image 1) that talks between its two halves.
+    void TalkingCharacter(int number) const
+    {
+        WriteCharacter(Format("chr%03d.png", number),
+                       Png(120, 300, [](int x, int y) { return static_cast<std::uint32_t>(x << 16 | y); },
+                           [](int x, int) { return static_cast<std::uint8_t>(x * 2); }));
+        WriteCharacter(Format("chr%03d.ini", number),
+                       Text("[BASE]\nWIDTH=120\nHEIGHT=300\n[IMG]\nID=0\nWIDTH=120\nHEIGHT=300\n"
+                            "[IMG]\nID=1\nPOSX=10\nPOSY=10\nWIDTH=30\nHEIGHT=20\n[IMG]\nID=2\nPOSX=60\n"
+                            "POSY=60\nWIDTH=30\nHEIGHT=25\n[ANIM]\nID=1\nANIMATION=<1,2><2,2><LOOP>\n"
+                            "[ENTRY]\nID=0\nIMG_ID=0\n[ENTRY]\nID=2\nPOSX=40\nPOSY=100\nANIM_ID=1\n"));
+    }
+
+    // The first pixel where the stage picture differs from BGPanel's tree rendered whole, or "".
+    std::string StageAgainstScene() const
+    {
+        TXeRGBBits& stage = *stage_->StagePanel()->Image();
+        auto scene = RenderScene(stage_->BGPanel());
+        for (int y = 0; y < 480; ++y)
+            if (std::memcmp(stage.Bits() + y * stage.Pitch(), scene->Bits() + y * scene->Pitch(),
+                            static_cast<std::size_t>(stage.Pitch())) != 0)
+                return FirstDifference(stage, *scene, kScreen);
+        return "";
+    }
+};
 
 } // namespace
 
@@ -308,13 +340,7 @@ TEST_F(TStageUnitTest, PartialRedrawOfAnyAreaEqualsTheSameCropOfAFullOne)
 TEST_F(TStageUnitTest, IncrementalRedrawKeepsTheStagePictureEqualToTheScene)
 {
     PlainBackground(7, 0x304050, 200);
-    WriteCharacter("chr001.png", Png(120, 300, [](int x, int y) { return static_cast<std::uint32_t>(x << 16 | y); },
-                                     [](int x, int) { return static_cast<std::uint8_t>(x * 2); }));
-    // Body image 0, a mouth (image 1) that talks between its two halves.
-    WriteCharacter("chr001.ini", Text("[BASE]\nWIDTH=120\nHEIGHT=300\n[IMG]\nID=0\nWIDTH=120\nHEIGHT=300\n"
-                                      "[IMG]\nID=1\nPOSX=10\nPOSY=10\nWIDTH=30\nHEIGHT=20\n[IMG]\nID=2\nPOSX=60\n"
-                                      "POSY=60\nWIDTH=30\nHEIGHT=25\n[ANIM]\nID=1\nANIMATION=<1,2><2,2><LOOP>\n"
-                                      "[ENTRY]\nID=0\nIMG_ID=0\n[ENTRY]\nID=2\nPOSX=40\nPOSY=100\nANIM_ID=1\n"));
+    TalkingCharacter(1);
     Start();
     for (int mode : {2, 3, 4}) {
         Show(mode == 2 ? 1007 : 7, 1, -1, 1, mode);
@@ -325,6 +351,66 @@ TEST_F(TStageUnitTest, IncrementalRedrawKeepsTheStagePictureEqualToTheScene)
             ASSERT_EQ(FirstDifference(*stage_->StagePanel()->Image(), *scene, kScreen), "") << "mode " << mode << " update " << i;
         }
     }
+}
+
+// The snow of the idle stage is redrawn only where its flakes were and are; every change of the
+// stage in between must still show in the picture, and the flakes kept track of across it.
+TEST_F(TStageUnitTest, SnowRedrawnFlakeByFlakeKeepsTheStagePictureEqualToTheSceneAcrossChanges)
+{
+    for (int number : {7, 8})
+        WriteBackground(Format("bg%03d.png", number), Png(640, 480, [number](int x, int y) {
+                            return static_cast<std::uint32_t>((x * 0x010203 + y * 0x030100) * number);
+                        }));
+    TalkingCharacter(1);
+    TalkingCharacter(2);
+    // Wide enough in the middle to overlap the characters on both sides.
+    WriteCharacter("chr003.png", Png(360, 300, [](int x, int y) { return static_cast<std::uint32_t>(y << 8 | x); },
+                                     [](int x, int) { return static_cast<std::uint8_t>(x * 255 / 359); }));
+    Start();
+    struct Step {
+        const char* what;
+        std::function<void()> start;
+        bool sceneWhileChanging; // false: the stage shows transition frames meanwhile
+    };
+    const Step steps[] = {
+        {"snow alone", [this] { Show(7, -1, -1, -1, 3); }, true},
+        {"two characters shown at once", [this] { Show(7, 1, -1, 2, 3); }, true},
+        {"talking", [this] { stage_->SetTalking(0, true); }, true},
+        {"a character change", [this] { stage_->SetCharacters(2, 3, 1, 0), stage_->ChangeCharacters(); }, true},
+        {"a shake", [this] { stage_->StartEffect(kShakeRandom); }, true},
+        {"the flash", [this] { stage_->StartEffect(kEffectFlash); }, false},
+        {"a scene change", [this] { stage_->SetBackground(8), stage_->ChangeStage(1, 100); }, false},
+        {"back to the first scene", [this] { stage_->SetBackground(7), stage_->ChangeStage(3, 100); }, false},
+        {"character states reset", [this] { stage_->ResetCharacterStates(); }, true},
+    };
+    // Enough idle updates for the fast flakes to fall through the screen and start again.
+    constexpr int kIdleUpdates = 240;
+    for (const Step& step : steps) {
+        step.start();
+        for (int update = 0; stage_->IsChanging() || update < kIdleUpdates; ++update) {
+            const bool changing = stage_->IsChanging();
+            stage_->Update(1, false);
+            if (!changing || step.sceneWhileChanging || !stage_->IsChanging()) {
+                ASSERT_EQ(StageAgainstScene(), "") << step.what << ", update " << update;
+            }
+        }
+    }
+    EXPECT_EQ(stage_->Background(0).WeatherKind, kWeatherSnow);
+}
+
+TEST_F(TStageUnitTest, SnowStepFlagsOnTheStageOnlyWhereItsFlakesMoved)
+{
+    PlainBackground(7, 0x304050);
+    Start();
+    Show(7, -1, -1, -1, 3);
+    stage_->StagePanel()->ClrModify();
+    stage_->Update(1, false);
+    const TXeRect flagged = stage_->StagePanel()->ModifiedSet().AllUnionRect();
+    // Flakes start above the screen and fall at most 13 rows in a step; the largest is 14 high.
+    EXPECT_LE(flagged.bottom, 26);
+    stage_->StagePanel()->ClrModify();
+    stage_->Update(1, false);
+    EXPECT_TRUE(stage_->StagePanel()->ModifiedSet().IsRectEmpty()) << "the snow rests every second update";
 }
 
 TEST_F(TStageUnitTest, ZoomKindsKeepTheirTrailsInTheFromPicture)
