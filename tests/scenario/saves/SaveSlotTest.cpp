@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,76 @@ Bytes Image(const TGameState& current, const TGameState& snapshot, std::uint32_t
     return image;
 }
 
+// A play-through well under way: every variable set, a backlog full of lines, a few call frames.
+TGameState PlayedState(int seed)
+{
+    TGameState state = FilledGameState(seed);
+    for (int i = 0; i < TGameState::VarCount; ++i)
+        state.SetVar(i, seed * 31 + i * i);
+    for (int line = 0; line < TGameState::BacklogSize; ++line) {
+        state.AppendBacklogLine("Line " + std::to_string(line * seed) + ": the tide comes in over the pier.");
+        state.AdvanceBacklog();
+    }
+    for (int i = 0; i < 5; ++i)
+        state.PushFrame({i, 7, 100u * i, 0, 0, 0, 0});
+    return state;
+}
+
+// A picture-like extra block: smooth gradients with a little noise.
+Bytes Thumbnail(std::uint32_t seed)
+{
+    Bytes pixels(MaxExtraLength);
+    std::uint32_t noise = seed;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        pixels[i] = static_cast<unsigned char>(i / 3 % 134 + i / 402 + (noise >> 30));
+    }
+    return pixels;
+}
+
+std::uint64_t Fnv1a(const Bytes& bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (unsigned char b : bytes)
+        hash = (hash ^ b) * 0x100000001b3;
+    return hash;
+}
+
 } // namespace
+
+// Slot files recorded from the coder as it was before any tuning: saves already on disk must load
+// and new ones must be written byte for byte the same, whatever the coder does to go faster.
+TEST(SaveSlot, KeepsTheRecordedFileBytes)
+{
+    const auto fresh = std::make_unique<TGameState>();
+    const auto current = std::make_unique<TGameState>(PlayedState(3));
+    const auto snapshot = std::make_unique<TGameState>(PlayedState(2));
+    const struct {
+        const char* name;
+        const TGameState& current;
+        const TGameState& snapshot;
+        Bytes extra;
+        std::size_t size;
+        std::uint64_t hash;
+    } cases[] = {
+        {"fresh", *fresh, *fresh, {}, 2098, 0x4880670b3f486456u},
+        {"played", *current, *snapshot, {}, 58432, 0xb98430fe85e106a0u},
+        {"played with a thumbnail", *current, *snapshot, Thumbnail(7), 94821, 0xf682f21e15ceaac3u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = EncodeSaveSlot(c.current, c.snapshot, c.extra);
+        EXPECT_EQ(file.size(), c.size);
+        EXPECT_EQ(Fnv1a(file), c.hash);
+        auto back = std::make_unique<TScenarioRecords>();
+        Bytes extra(MaxExtraLength);
+        std::size_t extraLength = 0;
+        ASSERT_TRUE(DecodeSaveSlot(file, &back->current, &back->snapshot, extraLength, extra));
+        EXPECT_EQ(BytesOf(back->current), BytesOf(c.current));
+        EXPECT_EQ(BytesOf(back->snapshot), BytesOf(c.snapshot));
+        EXPECT_EQ(Bytes(extra.begin(), extra.begin() + static_cast<long>(extraLength)), c.extra);
+    }
+}
 
 TEST(SaveSlot, RoundTripWithExtraBlock)
 {
