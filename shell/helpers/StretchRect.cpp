@@ -236,15 +236,14 @@ int WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, std::vect
 
 #if defined(XE_HAVE_AVX2)
 
-// floor((3d + s) / 4) in the first three bytes of 8 pixels, the fourth made 0, as two averages
-// rounding down, floor((d + floor((d + s) / 2)) / 2); each is pavgb (which rounds up) less the odd bit.
+// floor((3d + s) / 4) in every byte of 8 pixels, as two averages rounding down,
+// floor((d + floor((d + s) / 2)) / 2); each is pavgb (which rounds up) less the odd bit. The blend
+// then makes the fourth bytes 0, once after all its steps (no byte reaches into another).
 XE_AVX2 inline __m256i QuarterAvx2(__m256i d, __m256i s)
 {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i half = _mm256_sub_epi8(_mm256_avg_epu8(d, s), _mm256_and_si256(_mm256_xor_si256(d, s), one));
-    const __m256i quarter =
-        _mm256_sub_epi8(_mm256_avg_epu8(d, half), _mm256_and_si256(_mm256_xor_si256(d, half), one));
-    return _mm256_and_si256(quarter, _mm256_set1_epi32(0x00FFFFFF));
+    return _mm256_sub_epi8(_mm256_avg_epu8(d, half), _mm256_and_si256(_mm256_xor_si256(d, half), one));
 }
 
 XE_AVX2 inline __m256i LoadBlock(const void* p)
@@ -257,6 +256,7 @@ struct TWindowView {
     const int* bases;
     const std::int32_t* picks;
     const std::uint32_t* takes;
+    const std::uint8_t* blockTakes;
 };
 
 // The 8 source pixels block b picks from its window: picks 0 to 7 from the first 8 pixels, 8 to 15
@@ -280,17 +280,19 @@ template <bool Wide, bool TwoPasses>
 XE_AVX2 void QuarterBlocksAvx2(Pixel32* dst, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
                                TWindowView first, TWindowView second, std::size_t from, std::size_t to)
 {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     for (std::size_t b = from; b < to; ++b) {
         auto* block = reinterpret_cast<__m256i*>(dst + b * kBlock);
         __m256i d = _mm256_loadu_si256(block);
+        const bool both = TwoPasses && second.blockTakes[b] != 0;
         for (int r = 0; r < count; ++r) {
             const auto* row = reinterpret_cast<const Pixel32*>(src + r * pitch);
             d = QuarterAvx2(d, PickAvx2<Wide>(row, first, b));
-            if constexpr (TwoPasses)
+            if (both)
                 d = _mm256_blendv_epi8(d, QuarterAvx2(d, PickAvx2<Wide>(row, second, b)),
                                        LoadBlock(second.takes + b * kBlock));
         }
-        _mm256_storeu_si256(block, d);
+        _mm256_storeu_si256(block, _mm256_and_si256(d, colour));
     }
 }
 
@@ -316,6 +318,11 @@ TStretchRows32::TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int ds
     byRuns_ = static_cast<int>(runs_.size()) * kRunWorthwhile <= dstWidth;
     // The AVX2 blend takes one or two passes (reductions by up to 2).
     windowSize_ = columns_.size() <= 2 ? WindowsOf(columns_, srcWidth, windows_) : 0;
+    for (std::size_t j = 0; j < windows_.size(); ++j)
+        for (std::size_t x = 0; x + kBlock <= takes_[j].size(); x += kBlock)
+            windows_[j].takes.push_back(std::any_of(takes_[j].begin() + static_cast<std::ptrdiff_t>(x),
+                                                    takes_[j].begin() + static_cast<std::ptrdiff_t>(x + kBlock),
+                                                    [](std::uint32_t t) { return t != 0; }));
     copyWindowSize_ = WindowsOf({lasts_}, srcWidth, copyWindows_);
 }
 
@@ -328,14 +335,15 @@ void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int p
         // Whole blocks inside the columns; the pixels at either side each take their rows and passes in order.
         const std::size_t firstBlock = static_cast<std::size_t>((first + kBlock - 1) / kBlock);
         const std::size_t lastBlock = std::max(firstBlock, static_cast<std::size_t>(last / kBlock));
-        const TWindowView one = {windows_[0].bases.data(), windows_[0].picks.data(), nullptr};
+        const TWindowView one = {windows_[0].bases.data(), windows_[0].picks.data(), nullptr, nullptr};
         if (windows_.size() == 1) {
             if (windowSize_ == kBlock)
                 QuarterBlocksAvx2<false, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
             else
                 QuarterBlocksAvx2<true, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
         } else {
-            const TWindowView two = {windows_[1].bases.data(), windows_[1].picks.data(), takes_[1].data()};
+            const TWindowView two = {windows_[1].bases.data(), windows_[1].picks.data(), takes_[1].data(),
+                                     windows_[1].takes.data()};
             if (windowSize_ == kBlock)
                 QuarterBlocksAvx2<false, true>(to, src, pitch, count, one, two, firstBlock, lastBlock);
             else
@@ -384,7 +392,7 @@ void TStretchRows32::CopyRow(std::uint8_t* dst, const std::uint8_t* src) const
 #if defined(XE_HAVE_AVX2)
     if (copyWindowSize_ != 0 && XeHasAvx2()) {
         const TStretchWindows& w = copyWindows_[0];
-        const TWindowView view = {w.bases.data(), w.picks.data(), nullptr};
+        const TWindowView view = {w.bases.data(), w.picks.data(), nullptr, nullptr};
         if (copyWindowSize_ == kBlock)
             CopyBlocksAvx2<false>(to, from, view, w.bases.size());
         else

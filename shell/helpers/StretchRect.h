@@ -44,10 +44,12 @@ struct TStretchRun {
 };
 
 // The AVX2 form of a stretch: every whole block of 8 destination pixels picks its source pixels from a
-// window of 8 or 16 source pixels starting at its base.
+// window of 8 or 16 source pixels starting at its base; in a blend's pass, `takes` says whether
+// any of the block's pixels takes part.
 struct TStretchWindows {
     std::vector<int> bases;
     std::vector<std::int32_t> picks;
+    std::vector<std::uint8_t> takes;
 };
 
 // One stretch of 4-byte pixels worked out once, for callers that walk the destination rows
