@@ -21,13 +21,13 @@ const TXeRect kScreen = XeRect(0, 0, 640, 480);
 
 class TStageUnitTest : public StageFixture {
 protected:
-    // A 120 x 300 sheet shading from transparent on the left to opaque on the right, with a mouth
-    // (image 1) that talks between its two halves.
-    void TalkingCharacter(int number) const
+    // A 120 x 300 sheet shading from transparent on the left to opaque on the right (alpha 2x, plus
+    // one when odd), with a mouth (image 1) that talks between its two halves.
+    void TalkingCharacter(int number, bool odd = false) const
     {
         WriteCharacter(Format("chr%03d.png", number),
                        Png(120, 300, [](int x, int y) { return static_cast<std::uint32_t>(x << 16 | y); },
-                           [](int x, int) { return static_cast<std::uint8_t>(x * 2); }));
+                           [odd](int x, int) { return static_cast<std::uint8_t>(x * 2 + (odd ? 1 : 0)); }));
         WriteCharacter(Format("chr%03d.ini", number),
                        Text("[BASE]\nWIDTH=120\nHEIGHT=300\n[IMG]\nID=0\nWIDTH=120\nHEIGHT=300\n"
                             "[IMG]\nID=1\nPOSX=10\nPOSY=10\nWIDTH=30\nHEIGHT=20\n[IMG]\nID=2\nPOSX=60\n"
@@ -396,6 +396,25 @@ TEST_F(TStageUnitTest, SnowRedrawnFlakeByFlakeKeepsTheStagePictureEqualToTheScen
         }
     }
     EXPECT_EQ(stage_->Background(0).WeatherKind, kWeatherSnow);
+}
+
+// Redrawing what BGPanel flags draws a character's rows across the flagged rectangle only, and the
+// alpha map's MMX form mixes the last pixels of a row otherwise than a whole redraw (with odd
+// alphas); a snow step leaves the stage as the whole redraw it replaces did.
+TEST_F(TStageUnitTest, SnowStepPutsRightWhatARedrawOfFlaggedPlacesLeftAtTheEndsOfRows)
+{
+    PlainBackground(7, 0x304050);
+    TalkingCharacter(1, true);
+    Start();
+    Show(7, 1, -1, -1, 3);
+    stage_->SetTalking(0, true);
+    for (int update = 0; update < 60; ++update) {
+        const bool snowMoves = stage_->Background(0).WeatherCounter % 2 == 0;
+        stage_->Update(1, false);
+        if (snowMoves) {
+            ASSERT_EQ(StageAgainstScene(), "") << "update " << update;
+        }
+    }
 }
 
 TEST_F(TStageUnitTest, SnowStepFlagsOnTheStageOnlyWhereItsFlakesMoved)
