@@ -256,4 +256,8 @@ TEST_P(ZoomStepsTest, EveryStepDrawsWhatTheModelDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndKinds, ZoomStepsTest,
-                         ::testing::Combine(::testing::Values(bd24, bd32), ::testing::Values(7, 8, 9, 10)));
+                         ::testing::Combine(::testing::Values(bd24, bd32), ::testing::Values(7, 8, 9, 10)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == bd24 ? "Bits24" : "Bits32") + "Kind" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
