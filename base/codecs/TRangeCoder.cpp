@@ -286,6 +286,8 @@ struct DirectWriter {
 // BMI2's shifts leave the flags alone; the plain ones would wait for the flags of the instruction
 // before them and join the output's work to the chain. The two rare events leave the straight
 // path: a carry that runs over the held byte, and a second shift (at a range of 2^15 and below).
+// The loop starts on a 64-byte boundary: where the linker happens to place it otherwise changed
+// its speed by half again.
 void DirectWriter::CodeStretchBmi2(std::span<const unsigned char> bytes, const std::uint16_t* cf, std::uint16_t* counts,
                                    std::uint16_t incr)
 {
@@ -296,6 +298,7 @@ void DirectWriter::CodeStretchBmi2(std::span<const unsigned char> bytes, const s
     std::uint64_t r = range >> TQSModel::TotalShift;
     std::uint64_t coded, drop, symbol, product, scratch;
     asm volatile(
+        ".p2align 6\n"
         "1:\n\t"
         "movzbl (%[end],%[i]), %k[symbol]\n\t"
         "movl %k[r], %k[coded]\n\t"
