@@ -19,7 +19,7 @@ void PlaybackClock::Restart(double now, std::uint32_t frames, std::uint32_t rate
     lastNs_ = now;
     deviation_ = 0;
     if (!sameOutput)
-        spread_ = covariance_ = overrun_ = 0;
+        spread_ = covariance_ = 0;
 }
 
 double PlaybackClock::PhaseGain() const noexcept
@@ -38,10 +38,7 @@ double PlaybackClock::PhaseGain() const noexcept
 void PlaybackClock::NoteDeviation(double now) noexcept
 {
     ++periods_;
-    const double late = now - lastNs_ - period_;
-    if (late > 0)
-        overrun_ += kOverrunWeight * (late - overrun_);
-    const double deviation = std::clamp(late, -kDeviationClipNs, kDeviationClipNs);
+    const double deviation = std::clamp(now - lastNs_ - period_, -kDeviationClipNs, kDeviationClipNs);
     lastNs_ = now;
     if (periods_ > 1) {
         const double weight = std::max(kSpreadWeight, 1.0 / periods_);
@@ -57,15 +54,12 @@ void PlaybackClock::OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint3
     if (frames == 0 || rate == 0)
         return;
     const double now = static_cast<double>(nowNs);
-    bool stalled = false;
-    if (reset_.exchange(false, std::memory_order_acq_rel) || !running_ || frames != frames_ || rate != rate_) {
+    if (reset_.exchange(false, std::memory_order_acq_rel) || !running_ || frames != frames_ || rate != rate_)
         Restart(now, frames, rate, false);
-    } else if (std::abs(now - t1_) > kResetPeriods * period_) {
+    else if (std::abs(now - t1_) > kResetPeriods * period_)
         Restart(now, frames, rate, true); // a stall or a burst: the output's nature stays
-        stalled = true;
-    } else {
+    else
         NoteDeviation(now);
-    }
     // The loop: wide at first so that a device off its nominal rate is caught within a few
     // periods, then narrowing to kBandwidthHz so that scheduling jitter is smoothed away.
     const double bandwidth = std::max(kBandwidthHz, kStartBandwidthHz / (1.0 + periods_ / kNarrowingPeriods));
@@ -75,27 +69,15 @@ void PlaybackClock::OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint3
     // This period starts between the loop's prediction and the time the output asked, as far
     // towards the latter as the output's pacing calls for; the loop itself goes on undisturbed.
     const double gain = PhaseGain();
-    const double weight = gain * gain * gain * gain;
-    const double t0 = t1_ + std::max(weight, loopGain) * error;
+    const double t0 = t1_ + std::max(gain * gain * gain * gain, loopGain) * error;
     t1_ += loopGain * error + period_;
     period_ += omega * omega * error;
 
-    const bool freeRunning = weight > kFreeRunning;
     Published p;
     p.anchor = first - latencyFrames; // wraps below 0; read back as signed
     p.t0 = static_cast<std::int64_t>(std::llround(t0));
     p.t1 = std::max<std::int64_t>(std::llround(t0 + period_), p.t0 + 1);
     p.span = frames;
-    // A steady device may play all it was handed; a free-running output stops at the period's end.
-    p.limit = freeRunning ? p.anchor + frames : first + frames;
-    p.overrun = freeRunning ? std::llround(overrun_) : 0;
-    if (stalled) {
-        // A steady device played on into the queued frames while the output stalled: go on from
-        // there rather than wait for the new period to catch up.
-        const std::uint64_t reported = lastReported_.load(std::memory_order_acquire);
-        if (static_cast<std::int64_t>(reported) > static_cast<std::int64_t>(p.anchor))
-            p.anchor = reported;
-    }
     Publish(p);
 }
 
@@ -108,8 +90,6 @@ void PlaybackClock::Publish(const Published& p) noexcept
     t0_.store(p.t0, std::memory_order_relaxed);
     t1Published_.store(p.t1, std::memory_order_relaxed);
     span_.store(p.span, std::memory_order_relaxed);
-    limit_.store(static_cast<std::int64_t>(p.limit), std::memory_order_relaxed);
-    overrunPublished_.store(p.overrun, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
 }
 
@@ -125,8 +105,6 @@ bool PlaybackClock::Read(Published& p) const noexcept
         p.t0 = t0_.load(std::memory_order_relaxed);
         p.t1 = t1Published_.load(std::memory_order_relaxed);
         p.span = span_.load(std::memory_order_relaxed);
-        p.limit = static_cast<std::uint64_t>(limit_.load(std::memory_order_relaxed));
-        p.overrun = overrunPublished_.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == s1)
             return true;
@@ -138,17 +116,13 @@ std::uint64_t PlaybackClock::AudibleFrame(std::int64_t nowNs) noexcept
     Published p;
     if (!Read(p))
         return lastReported_.load(std::memory_order_acquire);
-    const std::int64_t elapsed = std::max<std::int64_t>(nowNs - p.t0, 0);
-    // A free-running output's period lasts at least its overrun longer than it has so far.
-    const std::int64_t length = std::max(p.t1 - p.t0, p.overrun > 0 ? elapsed + p.overrun : 0);
-    const std::int64_t anchor = static_cast<std::int64_t>(p.anchor);
-    const std::int64_t room = std::max<std::int64_t>(static_cast<std::int64_t>(p.limit) - anchor, 0);
+    const std::int64_t length = p.t1 - p.t0;
+    const std::int64_t elapsed = std::clamp<std::int64_t>(nowNs - p.t0, 0, length);
     // Rounded to the nearest frame: the times carry nanosecond rounding.
-    const auto into = static_cast<std::int64_t>(std::min<unsigned __int128>(
+    const auto into = static_cast<std::int64_t>(
         (static_cast<unsigned __int128>(elapsed) * p.span + static_cast<unsigned __int128>(length / 2)) /
-            static_cast<unsigned __int128>(length),
-        static_cast<unsigned __int128>(room)));
-    const std::int64_t frame = anchor + into;
+        static_cast<unsigned __int128>(length));
+    const std::int64_t frame = static_cast<std::int64_t>(p.anchor) + into;
     std::uint64_t estimate = frame > 0 ? static_cast<std::uint64_t>(frame) : 0;
     std::uint64_t last = lastReported_.load(std::memory_order_acquire);
     while (estimate > last && !lastReported_.compare_exchange_weak(last, estimate, std::memory_order_acq_rel)) {

@@ -14,14 +14,6 @@ namespace audio {
 // nominal rate), so a device whose clock runs a little fast or slow is followed; the estimate
 // never runs past the end of the frames handed over and never goes back.
 //
-// When the next period is late, what was heard meanwhile depends on the output's pacing (below).
-// A device with a steady clock goes on playing the frames already queued while its thread is
-// late, so the estimate runs on at the same rate up to the end of the frames handed over. An
-// output that sleeps from one period to the next stretches the period it is in: the estimate
-// slows down as it nears the period's end, as if the period would end the mean overrun of late
-// periods after now, and so approaches the period's end without reaching it. A period that comes
-// after the output stalled starts where the estimate had got to, not behind it.
-//
 // Where a period starts is filtered from the times the output asked. Outputs differ in how those
 // times stray: a device with a steady clock asks late now and then but stays on its schedule
 // (lateness to smooth away), while an output that sleeps from one period to the next carries every
@@ -54,10 +46,6 @@ public:
     static constexpr double kDeviationClipNs = 2e6;
     // The spreads' exponential weight (about the last 100 periods).
     static constexpr double kSpreadWeight = 0.01;
-    // The overrun's exponential weight (about the last 50 late periods).
-    static constexpr double kOverrunWeight = 0.02;
-    // An output whose gain's fourth power is above this is taken as free-running.
-    static constexpr double kFreeRunning = 0.5;
 
     // The output asked at `nowNs` for `frames` frames starting at output frame `first`.
     void OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint32_t frames, std::uint32_t latencyFrames,
@@ -72,10 +60,8 @@ private:
     struct Published {
         std::uint64_t anchor; // audible frame at t0 (may be "negative": stored as signed)
         std::int64_t t0;
-        std::int64_t t1;      // when anchor + span is heard at the measured rate
+        std::int64_t t1;
         std::uint32_t span;
-        std::uint64_t limit;  // the estimate's ceiling (signed, as anchor)
-        std::int64_t overrun; // a free-running output's mean overrun of late periods, ns; 0: steady
     };
     void Publish(const Published& p) noexcept;
     bool Read(Published& p) const noexcept;
@@ -98,7 +84,6 @@ private:
     double deviation_ = 0; // the last period's length less period_, clipped
     double spread_ = 0;    // mean square of the deviations
     double covariance_ = 0; // mean product of successive deviations
-    double overrun_ = 0;    // mean of the late periods' lengths less period_
     std::uint32_t frames_ = 0;
     std::uint32_t rate_ = 0;
     std::atomic<bool> reset_{false};
@@ -109,8 +94,6 @@ private:
     std::atomic<std::int64_t> t0_{0};
     std::atomic<std::int64_t> t1Published_{0};
     std::atomic<std::uint32_t> span_{0};
-    std::atomic<std::int64_t> limit_{0};
-    std::atomic<std::int64_t> overrunPublished_{0};
 
     std::atomic<std::uint64_t> lastReported_{0};
 };

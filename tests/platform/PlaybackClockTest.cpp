@@ -135,70 +135,13 @@ TEST(PlaybackClock, HoldsAtTheFramesHandedOverWhenTheOutputStalls)
     PlaybackClock clock;
     for (std::uint64_t k = 0; k < 100; ++k)
         clock.OnPeriod(FramesToNs(k * kPeriod, kRate), k * kPeriod, kPeriod, kPeriod, kRate);
-    // Period 99 was asked for with frame 98 x 256 heard and handed frames up to 100 x 256 over: a
-    // steady device plays on to there, and no further however long we wait.
-    const std::uint64_t limit = 100 * kPeriod;
+    // Period 99 was asked for with frame 98 x 256 heard: at most 99 x 256 can be heard however long we wait.
+    const std::uint64_t limit = 99 * kPeriod;
     EXPECT_EQ(clock.AudibleFrame(FramesToNs(200 * kPeriod, kRate)), limit);
     // The output comes back late: the loop starts over there and the position goes on from the limit.
     clock.OnPeriod(FramesToNs(300 * kPeriod, kRate), 100 * kPeriod, kPeriod, kPeriod, kRate);
     EXPECT_EQ(clock.AudibleFrame(FramesToNs(300 * kPeriod, kRate)), limit);
     EXPECT_EQ(clock.AudibleFrame(FramesToNs(300 * kPeriod + 100, kRate)), limit + 100);
-}
-
-TEST(PlaybackClock, RunsOnThroughALateCallbackOfASteadyDevice)
-{
-    // A device on its own clock goes on playing what it was handed while its thread is late: the
-    // estimate follows the schedule (frame t - latency at time t) until the handed-over frames run out.
-    constexpr std::uint32_t kPeriod = 256;
-    PlaybackClock clock;
-    for (std::uint64_t k = 0; k < 100; ++k)
-        clock.OnPeriod(FramesToNs(k * kPeriod, kRate), k * kPeriod, kPeriod, kPeriod, kRate);
-    // Period 100 is due at 100 x 256 and asked for 300 frames late; 100 x 256 frames were handed over.
-    struct Reading {
-        std::uint64_t at, heard;
-    };
-    const Reading readings[] = {
-        {100 * kPeriod - 10, 99 * kPeriod - 10}, // on schedule
-        {100 * kPeriod + 100, 99 * kPeriod + 100}, // late: the device plays the queued period
-        {100 * kPeriod + 255, 99 * kPeriod + 255},
-        {100 * kPeriod + 299, 100 * kPeriod},      // ran out: holds at what was handed over
-    };
-    for (const Reading& r : readings)
-        EXPECT_NEAR(static_cast<double>(clock.AudibleFrame(FramesToNs(r.at, kRate))), static_cast<double>(r.heard), 1)
-            << r.at;
-    clock.OnPeriod(FramesToNs(100 * kPeriod + 300, kRate), 100 * kPeriod, kPeriod, kPeriod, kRate);
-    EXPECT_GE(clock.AudibleFrame(FramesToNs(100 * kPeriod + 300, kRate)), 100 * kPeriod);
-}
-
-TEST(PlaybackClock, SlowsTowardsThePeriodsEndWhenAFreeRunningOutputIsLate)
-{
-    // An output that sleeps after each period, its periods up to 0.9 ms longer than nominal at
-    // random: a period that comes 6 ms late was being played all along, slower. The estimate keeps
-    // moving on through it and never reaches the end of what the output has asked for.
-    constexpr std::uint32_t kPeriod = 512;
-    const double nominalNs = kPeriod * 1e9 / kRate;
-    PlaybackClock clock;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> late(0, 900000);
-    double t = 0;
-    std::uint64_t k = 0;
-    for (; k < 400; ++k) {
-        clock.OnPeriod(static_cast<std::int64_t>(t), k * kPeriod, kPeriod, kPeriod, kRate);
-        t += nominalNs + late(random);
-    }
-    clock.OnPeriod(static_cast<std::int64_t>(t), k * kPeriod, kPeriod, kPeriod, kRate);
-    const std::uint64_t end = k * kPeriod; // heard when the next period is asked for
-    std::uint64_t last = 0;
-    std::vector<std::uint64_t> heard;
-    for (double into = 0; into < nominalNs + 6e6; into += 1e5) {
-        const std::uint64_t h = clock.AudibleFrame(static_cast<std::int64_t>(t + into));
-        ASSERT_GE(h, last);
-        ASSERT_LT(h, end) << into;
-        last = h;
-        heard.push_back(h);
-    }
-    // Still moving in the last 4 ms, well past where a period usually ends.
-    EXPECT_LT(heard[heard.size() - 41], heard.back());
 }
 
 TEST(PlaybackClock, NeverGoesBackWhenTheLatencyGrowsOrTheClockResets)
