@@ -192,58 +192,59 @@ ColumnPasses PassesOf(const std::vector<Span>& spans)
 }
 
 // The AVX2 forms work blocks of 8 destination pixels, each picking from a window of 8 source pixels
-// (enlarging) or of 16 (reducing by up to 2).
+// (enlarging) or of 16 (reducing by less than 2).
 constexpr int kBlock = 8;
 
-// The windows of one set of columns' whole blocks, of the given size; none when some block's
-// columns do not fit one.
-std::optional<TStretchWindows> WindowsOf(const std::vector<int>& columns, int srcWidth, int size)
+// The windows of the sets of columns' whole blocks, of the given size, one window per block for all
+// the sets; none when some block's columns do not fit one.
+std::optional<TStretchWindows> WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, int size)
 {
     if (srcWidth < size)
         return std::nullopt;
     TStretchWindows windows;
-    for (std::size_t x = 0; x + kBlock <= columns.size(); x += kBlock) {
-        const auto [lo, hi] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
-                                                  columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
+    windows.picks.resize(sets.size());
+    for (std::size_t x = 0; x + kBlock <= sets[0].size(); x += kBlock) {
+        int lo = srcWidth;
+        int hi = 0;
+        for (const std::vector<int>& columns : sets) {
+            const auto [min, max] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
+                                                        columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
+            lo = std::min(lo, *min);
+            hi = std::max(hi, *max);
+        }
         // Kept inside the row: a block near its end reads the row's last pixels.
-        const int base = std::min(*lo, srcWidth - size);
-        if (*hi - base >= size)
+        const int base = std::min(lo, srcWidth - size);
+        if (hi - base >= size)
             return std::nullopt;
         windows.bases.push_back(base);
-        for (std::size_t i = x; i < x + kBlock; ++i)
-            windows.picks.push_back(columns[i] - base);
+        for (std::size_t j = 0; j < sets.size(); ++j)
+            for (std::size_t i = x; i < x + kBlock; ++i)
+                windows.picks[j].push_back(sets[j][i] - base);
     }
     return windows;
 }
 
-// The windows of every set, all of the narrower size that fits them all (0 when none fits).
-int WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, std::vector<TStretchWindows>& out)
+// The windows of the narrower size that fits the sets (0 when none does).
+int WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, TStretchWindows& out)
 {
     for (const int size : {kBlock, 2 * kBlock}) {
-        out.clear();
-        for (const std::vector<int>& columns : sets) {
-            std::optional<TStretchWindows> windows = WindowsOf(columns, srcWidth, size);
-            if (!windows)
-                break;
-            out.push_back(std::move(*windows));
-        }
-        if (out.size() == sets.size())
+        if (std::optional<TStretchWindows> windows = WindowsOf(sets, srcWidth, size)) {
+            out = std::move(*windows);
             return size;
+        }
     }
-    out.clear();
     return 0;
 }
 
 #if defined(XE_HAVE_AVX2)
 
-// floor((3d + s) / 4) in every byte of 8 pixels, as two averages rounding down,
-// floor((d + floor((d + s) / 2)) / 2); each is pavgb (which rounds up) less the odd bit. The blend
-// then makes the fourth bytes 0, once after all its steps (no byte reaches into another).
-XE_AVX2 inline __m256i QuarterAvx2(__m256i d, __m256i s)
+// floor((3d + s) / 4) in every byte is floor((d + floor((d + s) / 2)) / 2), and an average rounding
+// down is the complement of pavgb's (which rounds up) of the complements. So on complemented bytes
+// the blend is two pavgb: ~Q(d, s) = avg(~d, avg(~d, ~s)). The blends keep each block complemented
+// through all its steps, and complement it back and make the fourth bytes 0 once when they store it.
+XE_AVX2 inline __m256i QuarterOfComplementsAvx2(__m256i nd, __m256i ns)
 {
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i half = _mm256_sub_epi8(_mm256_avg_epu8(d, s), _mm256_and_si256(_mm256_xor_si256(d, s), one));
-    return _mm256_sub_epi8(_mm256_avg_epu8(d, half), _mm256_and_si256(_mm256_xor_si256(d, half), one));
+    return _mm256_avg_epu8(nd, _mm256_avg_epu8(nd, ns));
 }
 
 XE_AVX2 inline __m256i LoadBlock(const void* p)
@@ -251,55 +252,73 @@ XE_AVX2 inline __m256i LoadBlock(const void* p)
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-// One pass's or the copy's windows as plain pointers, which the loops keep in registers.
+// The windows as plain pointers, which the loops keep in registers; `takes` and `blockTakes` are
+// the second pass's, per pixel and per block.
 struct TWindowView {
     const int* bases;
-    const std::int32_t* picks;
+    const std::int32_t* firstPicks;
+    const std::int32_t* secondPicks;
     const std::uint32_t* takes;
     const std::uint8_t* blockTakes;
 };
 
-// The 8 source pixels block b picks from its window: picks 0 to 7 from the first 8 pixels, 8 to 15
-// from the next 8 of a wide window.
-template <bool Wide> XE_AVX2 inline __m256i PickAvx2(const Pixel32* row, TWindowView w, std::size_t b)
+// The 8 pixels `picks` choose from a window's first 8 pixels `lo` and, in a wide window, its next 8
+// `hi`, where `high` marks the picks of 8 to 15.
+template <bool Wide> XE_AVX2 inline __m256i PickAvx2(__m256i lo, __m256i hi, __m256i picks, __m256i high)
 {
-    const __m256i picks = LoadBlock(w.picks + b * kBlock);
-    const Pixel32* window = row + w.bases[b];
-    const __m256i lo = LoadBlock(window);
     if constexpr (!Wide)
         return _mm256_permutevar8x32_epi32(lo, picks);
-    const __m256i hi = LoadBlock(window + kBlock);
-    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks),
-                              _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1)));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks), high);
 }
 
-// Blocks `first` to `last` - 1 of a destination row blended with `count` source rows, `pitch` bytes
+XE_AVX2 inline __m256i HighPicks(__m256i picks)
+{
+    return _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1));
+}
+
+// Blocks `from` to `to` - 1 of a destination row blended with `count` source rows, `pitch` bytes
 // apart, in order, each in its one or two passes (the second keeps the pixels its `takes` words
-// leave out), with each block loaded and stored once.
+// leave out), with each block loaded and stored once and each window loaded once per source row.
 template <bool Wide, bool TwoPasses>
 XE_AVX2 void QuarterBlocksAvx2(Pixel32* dst, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
-                               TWindowView first, TWindowView second, std::size_t from, std::size_t to)
+                               TWindowView w, std::size_t from, std::size_t to)
 {
+    const __m256i ones = _mm256_set1_epi8(-1);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     for (std::size_t b = from; b < to; ++b) {
         auto* block = reinterpret_cast<__m256i*>(dst + b * kBlock);
-        __m256i d = _mm256_loadu_si256(block);
-        const bool both = TwoPasses && second.blockTakes[b] != 0;
+        const __m256i firstPicks = LoadBlock(w.firstPicks + b * kBlock);
+        const __m256i firstHigh = HighPicks(firstPicks);
+        const bool both = TwoPasses && w.blockTakes[b] != 0;
+        const __m256i secondPicks = both ? LoadBlock(w.secondPicks + b * kBlock) : firstPicks;
+        const __m256i secondHigh = HighPicks(secondPicks);
+        const __m256i takes = both ? LoadBlock(w.takes + b * kBlock) : ones;
+        __m256i nd = _mm256_xor_si256(_mm256_loadu_si256(block), ones);
         for (int r = 0; r < count; ++r) {
-            const auto* row = reinterpret_cast<const Pixel32*>(src + r * pitch);
-            d = QuarterAvx2(d, PickAvx2<Wide>(row, first, b));
+            const Pixel32* window = reinterpret_cast<const Pixel32*>(src + r * pitch) + w.bases[b];
+            const __m256i lo = _mm256_xor_si256(LoadBlock(window), ones);
+            const __m256i hi = Wide ? _mm256_xor_si256(LoadBlock(window + kBlock), ones) : lo;
+            nd = QuarterOfComplementsAvx2(nd, PickAvx2<Wide>(lo, hi, firstPicks, firstHigh));
             if (both)
-                d = _mm256_blendv_epi8(d, QuarterAvx2(d, PickAvx2<Wide>(row, second, b)),
-                                       LoadBlock(second.takes + b * kBlock));
+                nd = _mm256_blendv_epi8(nd, QuarterOfComplementsAvx2(nd, PickAvx2<Wide>(lo, hi, secondPicks, secondHigh)),
+                                        takes);
         }
-        _mm256_storeu_si256(block, _mm256_and_si256(d, colour));
+        _mm256_storeu_si256(block, _mm256_andnot_si256(nd, colour));
     }
 }
 
-template <bool Wide> XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, TWindowView w, std::size_t blocks)
+template <bool Wide>
+XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, const int* bases, const std::int32_t* picks,
+                            std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + b * kBlock), PickAvx2<Wide>(src, w, b));
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const Pixel32* window = src + bases[b];
+        const __m256i lo = LoadBlock(window);
+        const __m256i hi = Wide ? LoadBlock(window + kBlock) : lo;
+        const __m256i blockPicks = LoadBlock(picks + b * kBlock);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + b * kBlock),
+                            PickAvx2<Wide>(lo, hi, blockPicks, HighPicks(blockPicks)));
+    }
 }
 
 #endif
@@ -316,13 +335,13 @@ TStretchRows32::TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int ds
     lasts_ = Lasts(columnSpans);
     runs_ = RunsOf(columns_[0]);
     byRuns_ = static_cast<int>(runs_.size()) * kRunWorthwhile <= dstWidth;
-    // The AVX2 blend takes one or two passes (reductions by up to 2).
+    // The AVX2 blend takes one or two passes (reductions by less than 2).
     windowSize_ = columns_.size() <= 2 ? WindowsOf(columns_, srcWidth, windows_) : 0;
-    for (std::size_t j = 0; j < windows_.size(); ++j)
-        for (std::size_t x = 0; x + kBlock <= takes_[j].size(); x += kBlock)
-            windows_[j].takes.push_back(std::any_of(takes_[j].begin() + static_cast<std::ptrdiff_t>(x),
-                                                    takes_[j].begin() + static_cast<std::ptrdiff_t>(x + kBlock),
-                                                    [](std::uint32_t t) { return t != 0; }));
+    if (windowSize_ != 0 && takes_.size() == 2)
+        for (std::size_t x = 0; x + kBlock <= takes_[1].size(); x += kBlock)
+            windows_.takes.push_back(std::any_of(takes_[1].begin() + static_cast<std::ptrdiff_t>(x),
+                                                 takes_[1].begin() + static_cast<std::ptrdiff_t>(x + kBlock),
+                                                 [](std::uint32_t t) { return t != 0; }));
     copyWindowSize_ = WindowsOf({lasts_}, srcWidth, copyWindows_);
 }
 
@@ -335,19 +354,19 @@ void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int p
         // Whole blocks inside the columns; the pixels at either side each take their rows and passes in order.
         const std::size_t firstBlock = static_cast<std::size_t>((first + kBlock - 1) / kBlock);
         const std::size_t lastBlock = std::max(firstBlock, static_cast<std::size_t>(last / kBlock));
-        const TWindowView one = {windows_[0].bases.data(), windows_[0].picks.data(), nullptr, nullptr};
-        if (windows_.size() == 1) {
+        if (windows_.picks.size() == 1) {
+            const TWindowView one = {windows_.bases.data(), windows_.picks[0].data(), nullptr, nullptr, nullptr};
             if (windowSize_ == kBlock)
-                QuarterBlocksAvx2<false, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
+                QuarterBlocksAvx2<false, false>(to, src, pitch, count, one, firstBlock, lastBlock);
             else
-                QuarterBlocksAvx2<true, false>(to, src, pitch, count, one, one, firstBlock, lastBlock);
+                QuarterBlocksAvx2<true, false>(to, src, pitch, count, one, firstBlock, lastBlock);
         } else {
-            const TWindowView two = {windows_[1].bases.data(), windows_[1].picks.data(), takes_[1].data(),
-                                     windows_[1].takes.data()};
+            const TWindowView two = {windows_.bases.data(), windows_.picks[0].data(), windows_.picks[1].data(),
+                                     takes_[1].data(), windows_.takes.data()};
             if (windowSize_ == kBlock)
-                QuarterBlocksAvx2<false, true>(to, src, pitch, count, one, two, firstBlock, lastBlock);
+                QuarterBlocksAvx2<false, true>(to, src, pitch, count, two, firstBlock, lastBlock);
             else
-                QuarterBlocksAvx2<true, true>(to, src, pitch, count, one, two, firstBlock, lastBlock);
+                QuarterBlocksAvx2<true, true>(to, src, pitch, count, two, firstBlock, lastBlock);
         }
         const int left = std::min(last, static_cast<int>(firstBlock) * kBlock);
         const int right = std::max(left, static_cast<int>(lastBlock) * kBlock);
@@ -391,12 +410,11 @@ void TStretchRows32::CopyRow(std::uint8_t* dst, const std::uint8_t* src) const
     int done = 0;
 #if defined(XE_HAVE_AVX2)
     if (copyWindowSize_ != 0 && XeHasAvx2()) {
-        const TStretchWindows& w = copyWindows_[0];
-        const TWindowView view = {w.bases.data(), w.picks.data(), nullptr, nullptr};
+        const TStretchWindows& w = copyWindows_;
         if (copyWindowSize_ == kBlock)
-            CopyBlocksAvx2<false>(to, from, view, w.bases.size());
+            CopyBlocksAvx2<false>(to, from, w.bases.data(), w.picks[0].data(), w.bases.size());
         else
-            CopyBlocksAvx2<true>(to, from, view, w.bases.size());
+            CopyBlocksAvx2<true>(to, from, w.bases.data(), w.picks[0].data(), w.bases.size());
         done = static_cast<int>(w.bases.size()) * kBlock;
     }
 #endif

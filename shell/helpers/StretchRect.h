@@ -43,12 +43,12 @@ struct TStretchRun {
     int count;
 };
 
-// The AVX2 form of a stretch: every whole block of 8 destination pixels picks its source pixels from a
-// window of 8 or 16 source pixels starting at its base; in a blend's pass, `takes` says whether
-// any of the block's pixels takes part.
+// The AVX2 form of a stretch: every whole block of 8 destination pixels picks its source pixels, in
+// each pass of a blend, from one window of 8 or 16 source pixels starting at its base; `takes` says
+// whether any of the block's pixels takes part in a blend's second pass.
 struct TStretchWindows {
     std::vector<int> bases;
-    std::vector<std::int32_t> picks;
+    std::vector<std::vector<std::int32_t>> picks;
     std::vector<std::uint8_t> takes;
 };
 
@@ -83,9 +83,9 @@ private:
     // The first pass as runs of consecutive source columns, when they are long enough to pay.
     std::vector<TStretchRun> runs_;
     bool byRuns_;
-    // The windows of every pass and of the copy, and their size (0 when the columns do not fit).
-    std::vector<TStretchWindows> windows_;
+    // The windows of the passes and of the copy, and their size (0 when the columns do not fit).
+    TStretchWindows windows_;
     int windowSize_;
-    std::vector<TStretchWindows> copyWindows_;
+    TStretchWindows copyWindows_;
     int copyWindowSize_;
 };
