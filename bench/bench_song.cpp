@@ -213,6 +213,10 @@ BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 constexpr std::uint32_t Rate = 44'100;
 constexpr double Seconds = 60;
+// The music outlasts the readings on an output that plays fast: SDL's dummy driver sleeps whole
+// milliseconds and gets through about 5 % more frames than its rate, and a clock held at the end
+// of the music would be measured against a truth that goes on.
+constexpr double MusicSeconds = Seconds * 1.1 + 2;
 
 // A 16-bit stereo 44.1 kHz WAVE file of `seconds` in which no sample is 0, so that the first frame
 // heard shows in the output.
@@ -290,7 +294,7 @@ void SongClockOnManualClock(benchmark::State& state)
         auto rec = std::make_shared<benchaudio::RecordingBackEnd>(*manual);
         audio::SetDefaultBackEnd(rec);
         {
-            MusicOnDevice music(Seconds + 2);
+            MusicOnDevice music(MusicSeconds);
             music.music->Play(false);
             SongTime clock{};
             std::uint64_t lastRaw = 0;
@@ -336,7 +340,7 @@ void SongClockOnOutput(benchmark::State& state, audio::BackEnd& output,
         };
         std::vector<Sample> samples;
         {
-            MusicOnDevice music(Seconds + 2);
+            MusicOnDevice music(MusicSeconds);
             music.music->Play(false);
             SongTime clock{};
             std::uint64_t lastRaw = 0;
@@ -360,7 +364,7 @@ void SongClockOnOutput(benchmark::State& state, audio::BackEnd& output,
         std::int64_t firstHeardNs = 0;
         for (const Sample& s : samples) {
             const double frame = heard(*rec, s.ns) - static_cast<double>(start);
-            if (start == benchaudio::RecordingBackEnd::NoSound || std::isnan(frame))
+            if (start == benchaudio::RecordingBackEnd::NoSound || std::isnan(frame) || frame >= MusicSeconds * Rate)
                 break;
             if (frame <= 0)
                 continue; // not heard yet
