@@ -1,5 +1,6 @@
 // One drawing step of every screen transition kind on 640x480 pictures at 32 bits, with the effects'
-// data made here (ripple tables, a circular mask, halo pictures), next to memcpy of the 32-bit frame.
+// data made here (ripple tables, a circular mask, halo pictures), next to memcpy of the 32-bit frame;
+// and the water ripple alone by amplitude.
 // Goal: every kind at most 4x the memcpy, the water and zoom kinds included.
 #include "base/memory/TMemMan.h"
 #include "base/packs/TFileMan.h"
@@ -7,6 +8,7 @@
 #include "platform/fs/FileSystem.h"
 #include "shell/GameGlobals.h"
 #include "shell/transition/TScreenTransition.h"
+#include "shell/transition/TWaterEffect.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,7 +155,31 @@ void Step(benchmark::State& state)
     MemMan = nullptr;
 }
 
+// The water ripple's drawing alone at one amplitude, its phase moving as in the transition. At
+// amplitude 0 every pixel reads its own place, so the figure is the loop's own cost; higher
+// amplitudes add the scattered reads and the clamped edge columns.
+void WaterDraw(benchmark::State& state)
+{
+    TMemMan registry(nullptr);
+    MemMan = &registry;
+    EffectData data;
+    TWaterEffect water;
+    water.Load(&data.files);
+    Bytes src(kW * kH * 4, 0x5A);
+    Bytes dst(src.size());
+    const int amplitude = static_cast<int>(state.range(0));
+    int phase = 0;
+    for (auto _ : state) {
+        water.Draw32(src.data(), kW, amplitude, phase += 8, kW * 4, dst.data(), kW * 4, kH / 2, kW / 2, kH);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+    water.Release();
+    MemMan = nullptr;
+}
+
 } // namespace
 
 BENCHMARK(Memcpy);
 BENCHMARK(Step)->DenseRange(0, TScreenTransition::kKindCount - 1)->ArgName("kind");
+BENCHMARK(WaterDraw)->Arg(0)->Arg(8)->Arg(16)->Arg(31)->ArgName("amplitude");
