@@ -276,17 +276,26 @@ XE_AVX2 inline __m256i HighPicks(__m256i picks)
     return _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1));
 }
 
+// The rows a blend draws on: the destination, and optionally a row it first blends a quarter of the
+// way toward and a row that takes a copy of the result.
+struct TBlendRows {
+    Pixel32* dst;
+    const Pixel32* under;
+    Pixel32* copy;
+};
+
 // Blocks `from` to `to` - 1 of a destination row blended with `count` source rows, `pitch` bytes
 // apart, in order, each in its one or two passes (the second keeps the pixels its `takes` words
-// leave out), with each block loaded and stored once and each window loaded once per source row.
-template <bool Wide, bool TwoPasses>
-XE_AVX2 void QuarterBlocksAvx2(Pixel32* dst, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
+// leave out), with each block loaded and stored once and each window loaded once per source row;
+// `Over` when the rows' `under` and `copy` are given.
+template <bool Wide, bool TwoPasses, bool Over>
+XE_AVX2 void QuarterBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
                                TWindowView w, std::size_t from, std::size_t to)
 {
     const __m256i ones = _mm256_set1_epi8(-1);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     for (std::size_t b = from; b < to; ++b) {
-        auto* block = reinterpret_cast<__m256i*>(dst + b * kBlock);
+        auto* block = reinterpret_cast<__m256i*>(rows.dst + b * kBlock);
         const __m256i firstPicks = LoadBlock(w.firstPicks + b * kBlock);
         const __m256i firstHigh = HighPicks(firstPicks);
         const bool both = TwoPasses && w.blockTakes[b] != 0;
@@ -294,16 +303,22 @@ XE_AVX2 void QuarterBlocksAvx2(Pixel32* dst, const std::uint8_t* src, std::ptrdi
         const __m256i secondHigh = HighPicks(secondPicks);
         const __m256i takes = both ? LoadBlock(w.takes + b * kBlock) : ones;
         __m256i nd = _mm256_xor_si256(_mm256_loadu_si256(block), ones);
+        if constexpr (Over)
+            nd = QuarterOfComplementsAvx2(nd, _mm256_xor_si256(LoadBlock(rows.under + b * kBlock), ones));
         for (int r = 0; r < count; ++r) {
             const Pixel32* window = reinterpret_cast<const Pixel32*>(src + r * pitch) + w.bases[b];
             const __m256i lo = _mm256_xor_si256(LoadBlock(window), ones);
             const __m256i hi = Wide ? _mm256_xor_si256(LoadBlock(window + kBlock), ones) : lo;
             nd = QuarterOfComplementsAvx2(nd, PickAvx2<Wide>(lo, hi, firstPicks, firstHigh));
-            if (both)
-                nd = _mm256_blendv_epi8(nd, QuarterOfComplementsAvx2(nd, PickAvx2<Wide>(lo, hi, secondPicks, secondHigh)),
-                                        takes);
+            if (both) {
+                const __m256i second = PickAvx2<Wide>(lo, hi, secondPicks, secondHigh);
+                nd = _mm256_blendv_epi8(nd, QuarterOfComplementsAvx2(nd, second), takes);
+            }
         }
-        _mm256_storeu_si256(block, _mm256_andnot_si256(nd, colour));
+        const __m256i out = _mm256_andnot_si256(nd, colour);
+        _mm256_storeu_si256(block, out);
+        if constexpr (Over)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.copy + b * kBlock), out);
     }
 }
 
@@ -319,6 +334,28 @@ XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, const int* bases, 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + b * kBlock),
                             PickAvx2<Wide>(lo, hi, blockPicks, HighPicks(blockPicks)));
     }
+}
+
+// The whole blocks `from` to `to` - 1 of a row, in the one or two passes the windows hold; `takes` is
+// the second pass's per pixel.
+template <bool Over>
+void QuarterBlocks(const TStretchWindows& windows, int size, const std::uint32_t* takes, TBlendRows rows,
+                   const std::uint8_t* src, std::ptrdiff_t pitch, int count, std::size_t from, std::size_t to)
+{
+    if (windows.picks.size() == 1) {
+        const TWindowView one = {windows.bases.data(), windows.picks[0].data(), nullptr, nullptr, nullptr};
+        if (size == kBlock)
+            QuarterBlocksAvx2<false, false, Over>(rows, src, pitch, count, one, from, to);
+        else
+            QuarterBlocksAvx2<true, false, Over>(rows, src, pitch, count, one, from, to);
+        return;
+    }
+    const TWindowView two = {windows.bases.data(), windows.picks[0].data(), windows.picks[1].data(), takes,
+                             windows.takes.data()};
+    if (size == kBlock)
+        QuarterBlocksAvx2<false, true, Over>(rows, src, pitch, count, two, from, to);
+    else
+        QuarterBlocksAvx2<true, true, Over>(rows, src, pitch, count, two, from, to);
 }
 
 #endif
@@ -354,20 +391,8 @@ void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int p
         // Whole blocks inside the columns; the pixels at either side each take their rows and passes in order.
         const std::size_t firstBlock = static_cast<std::size_t>((first + kBlock - 1) / kBlock);
         const std::size_t lastBlock = std::max(firstBlock, static_cast<std::size_t>(last / kBlock));
-        if (windows_.picks.size() == 1) {
-            const TWindowView one = {windows_.bases.data(), windows_.picks[0].data(), nullptr, nullptr, nullptr};
-            if (windowSize_ == kBlock)
-                QuarterBlocksAvx2<false, false>(to, src, pitch, count, one, firstBlock, lastBlock);
-            else
-                QuarterBlocksAvx2<true, false>(to, src, pitch, count, one, firstBlock, lastBlock);
-        } else {
-            const TWindowView two = {windows_.bases.data(), windows_.picks[0].data(), windows_.picks[1].data(),
-                                     takes_[1].data(), windows_.takes.data()};
-            if (windowSize_ == kBlock)
-                QuarterBlocksAvx2<false, true>(to, src, pitch, count, two, firstBlock, lastBlock);
-            else
-                QuarterBlocksAvx2<true, true>(to, src, pitch, count, two, firstBlock, lastBlock);
-        }
+        QuarterBlocks<false>(windows_, windowSize_, SecondTakes(), {to, nullptr, nullptr}, src, pitch, count,
+                             firstBlock, lastBlock);
         const int left = std::min(last, static_cast<int>(firstBlock) * kBlock);
         const int right = std::max(left, static_cast<int>(lastBlock) * kBlock);
         BlendColumns(dst, src, pitch, count, first, left);
@@ -386,6 +411,27 @@ void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int p
         for (std::size_t j = 1; j < columns_.size(); ++j)
             XeVectorRun<&QuarterGatherPassRow32>(to, from, columns_[j].data(), takes_[j].data(), width_);
     }
+}
+
+void TStretchRows32::BlendRowsOver(std::uint8_t* dst, const std::uint8_t* under, std::uint8_t* copy,
+                                   const std::uint8_t* src, int pitch, int count) const
+{
+    auto* to = reinterpret_cast<Pixel32*>(dst);
+    const auto* toward = reinterpret_cast<const Pixel32*>(under);
+    int done = 0;
+#if defined(XE_HAVE_AVX2)
+    if (windowSize_ != 0 && XeHasAvx2()) {
+        const auto blocks = static_cast<std::size_t>(width_ / kBlock);
+        const TBlendRows rows = {to, toward, reinterpret_cast<Pixel32*>(copy)};
+        QuarterBlocks<true>(windows_, windowSize_, SecondTakes(), rows, src, pitch, count, 0, blocks);
+        done = static_cast<int>(blocks) * kBlock;
+    }
+#endif
+    // The pixels after the whole blocks, or all of them. Quarter32 makes the fourth bytes 0 instead of
+    // blending them, which the stretch's blend makes them after it in any case.
+    XeVectorRun<&QuarterRunRow32>(to + done, toward + done, width_ - done);
+    BlendRows(dst, src, pitch, count, done, width_);
+    std::memcpy(copy + 4 * done, dst + 4 * done, static_cast<std::size_t>(4 * (width_ - done)));
 }
 
 void TStretchRows32::BlendColumns(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first,

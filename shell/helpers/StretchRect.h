@@ -66,10 +66,17 @@ public:
     void BlendRows(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first, int last) const;
     // The whole row with one source row.
     void BlendRow(std::uint8_t* dst, const std::uint8_t* src) const { BlendRows(dst, src, 0, 1, 0, width_); }
+    // The whole row, each pixel first blended a quarter of the way toward `under`'s (d + floor((u - d) / 4)
+    // in each byte), then with `count` (at least 1) source rows as BlendRows does; the result goes into
+    // `copy` as well, which must not be one of the source rows.
+    void BlendRowsOver(std::uint8_t* dst, const std::uint8_t* under, std::uint8_t* copy, const std::uint8_t* src,
+                       int pitch, int count) const;
     // Copies into the destination row the last source pixel each destination pixel meets.
     void CopyRow(std::uint8_t* dst, const std::uint8_t* src) const;
 
 private:
+    // The second pass's `takes` words, or null for a blend of one pass.
+    const std::uint32_t* SecondTakes() const { return takes_.size() == 2 ? takes_[1].data() : nullptr; }
     // BlendRows pixel by pixel.
     void BlendColumns(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first, int last) const;
 

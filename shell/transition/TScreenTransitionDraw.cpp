@@ -184,7 +184,7 @@ void DrawZoom32(int kind, int step, TXeRGBBits* source, TXeRGBBits* dest, TXeRGB
         dest->SetModified();
         break;
     case 9:
-        ZoomSteps::Shrink(RowsOf(s), RowsOf(d), RectOf(in), tr, kTrailLevel);
+        ZoomSteps::Shrink(RowsOf(s), RowsOf(d), RectOf(in), tr);
         if (tr != nullptr)
             dest->SetModified();
         source->SetModified();

@@ -16,6 +16,8 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr int kRowBytes = 4 * kW;
+// The shrinking zoom's blend toward the target: a quarter of the way.
+constexpr int kQuarterLevel = 32;
 
 // a + floor((b - a) x level / 128) in every byte, worked in 16-bit lanes (the product fits, the
 // arithmetic shift floors); out may be the row a or b.
@@ -33,10 +35,11 @@ XE_VECTOR_BODY void BlendBytes(std::uint8_t* out, const std::uint8_t* a, const s
 
 // The same for a level of 1 to 127 as (a x (128 - level) + b x level) >> 7, which equals it: one
 // multiply-add of the interleaved bytes by the two weights (each fits a signed byte, the sum 15 bits).
-XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
+// `bytes` is a multiple of 32.
+XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int bytes, int level)
 {
     const __m256i weights = _mm256_set1_epi16(static_cast<short>(level << 8 | (128 - level)));
-    for (int i = 0; i < kRowBytes; i += 32) {
+    for (int i = 0; i < bytes; i += 32) {
         const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
         const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
@@ -48,15 +51,23 @@ XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::u
 
 #endif
 
-void BlendRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
+// `bytes` of the rows blended; a whole row is a multiple of the vector's 32 bytes, a part of a row
+// may end in fewer.
+void BlendSpan(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int bytes, int level)
 {
+    int done = 0;
 #if defined(XE_HAVE_AVX2)
     if (level > 0 && level < 128 && XeHasAvx2()) {
-        BlendRowAvx2(out, a, b, level);
-        return;
+        done = bytes / 32 * 32;
+        BlendRowAvx2(out, a, b, done, level);
     }
 #endif
-    XeVectorRun<&BlendBytes>(out, a, b, kRowBytes, level);
+    XeVectorRun<&BlendBytes>(out + done, a + done, b + done, bytes - done, level);
+}
+
+void BlendRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
+{
+    BlendSpan(out, a, b, kRowBytes, level);
 }
 
 // The source row an enlarging stretch reads for destination row y.
@@ -133,18 +144,37 @@ void ZoomInGrowing(TRows source, TRows dest, TRect inset, const TRows* target, T
     });
 }
 
-void Shrink(TRows source, TRows dest, TRect inset, const TRows* target, int level)
+void Shrink(TRows source, TRows dest, TRect inset, const TRows* target)
 {
     const TStretchRows32 stretch(kW, kH, inset.w, inset.h);
+    const int left = 4 * inset.x;
+    const int right = 4 * (inset.x + inset.w);
     ShrinkingOrder(stretch, inset, [&](int y) {
         std::uint8_t* d = dest.Row(y);
-        if (target != nullptr)
-            BlendRow(d, d, target->Row(y), level);
-        if (y >= inset.y && y < inset.y + inset.h) {
-            const TStretchSpan rows = stretch.Rows(y - inset.y);
-            stretch.BlendRows(d + 4 * inset.x, source.Row(rows.first), source.pitch, rows.count, 0, inset.w);
+        std::uint8_t* s = source.Row(y);
+        const std::uint8_t* t = target != nullptr ? target->Row(y) : nullptr;
+        if (y < inset.y || y >= inset.y + inset.h) {
+            if (t != nullptr)
+                BlendRow(d, d, t, kQuarterLevel);
+            std::memcpy(s, d, kRowBytes);
+            return;
         }
-        std::memcpy(source.Row(y), d, kRowBytes);
+        // The inset's part of the row is blended toward the target, stretched and copied back in one
+        // pass, unless the stretch reads the row itself: then the row is copied back after it.
+        const TStretchSpan rows = stretch.Rows(y - inset.y);
+        const std::uint8_t* from = source.Row(rows.first);
+        if (t != nullptr && (y < rows.first || y >= rows.first + rows.count)) {
+            BlendSpan(d, d, t, left, kQuarterLevel);
+            BlendSpan(d + right, d + right, t + right, kRowBytes - right, kQuarterLevel);
+            stretch.BlendRowsOver(d + left, t + left, s + left, from, source.pitch, rows.count);
+            std::memcpy(s, d, static_cast<std::size_t>(left));
+            std::memcpy(s + right, d + right, static_cast<std::size_t>(kRowBytes - right));
+            return;
+        }
+        if (t != nullptr)
+            BlendRow(d, d, t, kQuarterLevel);
+        stretch.BlendRows(d + left, from, source.pitch, rows.count, 0, inset.w);
+        std::memcpy(s, d, kRowBytes);
     });
 }
 

@@ -32,9 +32,9 @@ void ZoomIn(TRows source, TRect inset, TRows dest, const TRows* target, bool wri
 // The destination's inset enlarged over the source's trail, the target (when there is one) copied
 // reduced into the source's `grow` rectangle, then the destination blended toward the source at `level`.
 void ZoomInGrowing(TRows source, TRows dest, TRect inset, const TRows* target, TRect grow, int level);
-// The destination blended toward the target (when there is one) at `level`, the whole source reduced
-// over the destination's inset as a trail, then the source becomes the destination.
-void Shrink(TRows source, TRows dest, TRect inset, const TRows* target, int level);
+// The destination blended a quarter of the way toward the target (when there is one), the whole
+// source reduced over the destination's inset as a trail, then the source becomes the destination.
+void Shrink(TRows source, TRows dest, TRect inset, const TRows* target);
 // The target's inset (when there is a target) enlarged over the source's trail, the destination
 // blended toward the source at `level`, then the source becomes the destination.
 void ZoomOut(TRows source, TRows dest, const TRows* target, TRect inset, int level);

@@ -190,3 +190,33 @@ TEST(StretchRect, BlendsRowByRowAsTheStepRuleDoesPairByPair)
         EXPECT_EQ(copied, lasts) << "copy " << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3];
     }
 }
+
+TEST(StretchRect, BlendsOverAQuarterTowardAnotherRowThenAsTheStepRuleDoesAndCopiesTheResult)
+{
+    // Widths of whole blocks and with pixels after them, enlarging and reducing by up to 1.78 (the
+    // reductions' second pass), and the shrinking zoom's own sizes.
+    const int sizes[][4] = {{5, 3, 11, 7},        {11, 7, 5, 3},      {640, 480, 632, 474}, {640, 480, 360, 270},
+                            {640, 480, 488, 366}, {37, 5, 100, 3},    {100, 9, 61, 5},      {640, 40, 365, 23},
+                            {16, 4, 9, 2},        {300, 6, 301, 7}};
+    for (const auto& s : sizes) {
+        const int sw = s[0], sh = s[1], dw = s[2], dh = s[3];
+        const Bytes src = Noise(static_cast<std::size_t>(sw * sh * 4), 5);
+        const Bytes under = Noise(static_cast<std::size_t>(dw * dh * 4), 6);
+        Bytes dst = Noise(static_cast<std::size_t>(dw * dh * 4), 7);
+        Bytes expected = dst;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<std::uint8_t>(expected[i] + ((under[i] - expected[i]) >> 2));
+        ReferenceBlend<4>(src, sw, sh, expected, dw, dh);
+
+        const TStretchRows32 stretch(sw, sh, dw, dh);
+        Bytes copy(dst.size(), 0xEE);
+        for (int y = 0; y < dh; ++y) {
+            const auto at = static_cast<std::size_t>(y * dw * 4);
+            const TStretchSpan rows = stretch.Rows(y);
+            stretch.BlendRowsOver(&dst[at], &under[at], &copy[at], &src[static_cast<std::size_t>(rows.first * sw * 4)],
+                                  sw * 4, rows.count);
+        }
+        EXPECT_EQ(dst, expected) << sw << "x" << sh << " to " << dw << "x" << dh;
+        EXPECT_EQ(copy, expected) << "copy " << sw << "x" << sh << " to " << dw << "x" << dh;
+    }
+}
