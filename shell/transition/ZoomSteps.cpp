@@ -35,11 +35,10 @@ XE_VECTOR_BODY void BlendBytes(std::uint8_t* out, const std::uint8_t* a, const s
 
 // The same for a level of 1 to 127 as (a x (128 - level) + b x level) >> 7, which equals it: one
 // multiply-add of the interleaved bytes by the two weights (each fits a signed byte, the sum 15 bits).
-// `bytes` is a multiple of 32.
-XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int bytes, int level)
+XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
 {
     const __m256i weights = _mm256_set1_epi16(static_cast<short>(level << 8 | (128 - level)));
-    for (int i = 0; i < bytes; i += 32) {
+    for (int i = 0; i < kRowBytes; i += 32) {
         const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
         const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
@@ -49,25 +48,47 @@ XE_AVX2 void BlendRowAvx2(std::uint8_t* out, const std::uint8_t* a, const std::u
     }
 }
 
-#endif
-
-// `bytes` of the rows blended; a whole row is a multiple of the vector's 32 bytes, a part of a row
-// may end in fewer.
-void BlendSpan(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int bytes, int level)
+// The blend at a quarter, a + floor((b - a) / 4) = floor((3a + b) / 4), of `bytes` (a multiple of 32)
+// into both a and copy: an average rounding down is the complement of pavgb's of the complements, so
+// the blend is the complement of avg(~a, avg(~a, ~b)).
+XE_AVX2 void QuarterRowAvx2(std::uint8_t* a, std::uint8_t* copy, const std::uint8_t* b, int bytes)
 {
-    int done = 0;
-#if defined(XE_HAVE_AVX2)
-    if (level > 0 && level < 128 && XeHasAvx2()) {
-        done = bytes / 32 * 32;
-        BlendRowAvx2(out, a, b, done, level);
+    const __m256i ones = _mm256_set1_epi8(-1);
+    for (int i = 0; i < bytes; i += 32) {
+        const __m256i na = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)), ones);
+        const __m256i nb = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), ones);
+        const __m256i blend = _mm256_xor_si256(_mm256_avg_epu8(na, _mm256_avg_epu8(na, nb)), ones);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), blend);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), blend);
     }
-#endif
-    XeVectorRun<&BlendBytes>(out + done, a + done, b + done, bytes - done, level);
 }
+
+#endif
 
 void BlendRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int level)
 {
-    BlendSpan(out, a, b, kRowBytes, level);
+#if defined(XE_HAVE_AVX2)
+    if (level > 0 && level < 128 && XeHasAvx2()) {
+        BlendRowAvx2(out, a, b, level);
+        return;
+    }
+#endif
+    XeVectorRun<&BlendBytes>(out, a, b, kRowBytes, level);
+}
+
+// `bytes` of the destination's row blended a quarter of the way toward the target's, and copied into
+// the source's.
+void QuarterSpan(std::uint8_t* d, const std::uint8_t* t, std::uint8_t* s, int bytes)
+{
+    int done = 0;
+#if defined(XE_HAVE_AVX2)
+    if (XeHasAvx2()) {
+        done = bytes / 32 * 32;
+        QuarterRowAvx2(d, s, t, done);
+    }
+#endif
+    XeVectorRun<&BlendBytes>(d + done, d + done, t + done, bytes - done, kQuarterLevel);
+    std::memcpy(s + done, d + done, static_cast<std::size_t>(bytes - done));
 }
 
 // The source row an enlarging stretch reads for destination row y.
@@ -155,20 +176,19 @@ void Shrink(TRows source, TRows dest, TRect inset, const TRows* target)
         const std::uint8_t* t = target != nullptr ? target->Row(y) : nullptr;
         if (y < inset.y || y >= inset.y + inset.h) {
             if (t != nullptr)
-                BlendRow(d, d, t, kQuarterLevel);
-            std::memcpy(s, d, kRowBytes);
+                QuarterSpan(d, t, s, kRowBytes);
+            else
+                std::memcpy(s, d, kRowBytes);
             return;
         }
-        // The inset's part of the row is blended toward the target, stretched and copied back in one
-        // pass, unless the stretch reads the row itself: then the row is copied back after it.
+        // The row is blended toward the target, stretched over the inset and copied back in one pass,
+        // unless the stretch reads the row itself: then the row is copied back after it.
         const TStretchSpan rows = stretch.Rows(y - inset.y);
         const std::uint8_t* from = source.Row(rows.first);
         if (t != nullptr && (y < rows.first || y >= rows.first + rows.count)) {
-            BlendSpan(d, d, t, left, kQuarterLevel);
-            BlendSpan(d + right, d + right, t + right, kRowBytes - right, kQuarterLevel);
+            QuarterSpan(d, t, s, left);
+            QuarterSpan(d + right, t + right, s + right, kRowBytes - right);
             stretch.BlendRowsOver(d + left, t + left, s + left, from, source.pitch, rows.count);
-            std::memcpy(s, d, static_cast<std::size_t>(left));
-            std::memcpy(s + right, d + right, static_cast<std::size_t>(kRowBytes - right));
             return;
         }
         if (t != nullptr)
