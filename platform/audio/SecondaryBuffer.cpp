@@ -452,12 +452,16 @@ void SecondaryBuffer::Mix(const MixBlock& block) noexcept
         }
     }
 
+    // The anchor goes first: a reader that sees the cursor moved on must also find where the block
+    // that moved it is heard, or it would take the new cursor for a play not heard yet. Should a
+    // control call win below, the anchor still tells the truth about the play it ended (the block
+    // was mixed), and it carries that play's generation.
+    Record(block, startCursor, step, mixed, generation, looping, ended);
     const std::uint64_t state = ended ? 0 : (word & (kPlaying | kLooping));
     const std::uint64_t next = (word & ~(kPositionMask | kPlaying | kLooping)) | state | (cursor >> 32);
     if (!word_.compare_exchange_strong(word, next, std::memory_order_acq_rel))
         return; // a control call changed the play state while this block mixed: it wins
     fraction_ = static_cast<std::uint32_t>(cursor);
-    Record(block, startCursor, step, mixed, generation, looping, ended);
 
     const int count = notifyCount_.load();
     for (int i = 0; i < count; ++i) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -258,6 +260,45 @@ TEST(AudioDevice, ReportsTheAudibleCursorAsTheClockMovesUnevenly)
     ASSERT_TRUE(buffer->Stop());
     ASSERT_TRUE(buffer->GetCurrentPosition(nullptr, &write));
     EXPECT_EQ(m.PlayFrame(*buffer) * 4, write) << "a stopped buffer reports where it stopped";
+}
+
+// Plays started over and over while another thread reads the audible cursor: until a play is heard
+// its cursor is where it starts, then it climbs. A reading taken as the mixer finishes the play's
+// first block must not see the mixer's cursor before the record of where that block is heard.
+TEST(AudioDevice, TheCursorOfAStartingPlayNeverStepsBackOnAnotherThread)
+{
+    constexpr int kPlays = 20000;
+    ManualDevice m;
+    auto buffer = m.Make(Bytes(44100 * 4));
+    std::atomic<std::uint32_t> restarts{0}; // odd while this thread starts the play over
+    std::atomic<bool> done{false};
+    std::atomic<int> backwards{0};
+    std::thread reader([&] {
+        std::uint32_t lastRestart = 1, last = 0;
+        while (!done.load(std::memory_order_acquire)) {
+            const std::uint32_t before = restarts.load(std::memory_order_acquire);
+            std::uint32_t play = 0;
+            buffer->GetCurrentPosition(&play, nullptr);
+            if ((before & 1) != 0 || restarts.load(std::memory_order_acquire) != before)
+                continue; // read while the play was being started over
+            if (before == lastRestart && play < last)
+                backwards.fetch_add(1);
+            lastRestart = before;
+            last = play;
+        }
+    });
+    for (int i = 0; i < kPlays; ++i) {
+        restarts.fetch_add(1, std::memory_order_acq_rel);
+        buffer->Stop();
+        buffer->SetCurrentPosition(0);
+        buffer->Play(false);
+        restarts.fetch_add(1, std::memory_order_acq_rel);
+        for (int k = 0; k < 3; ++k)
+            m.back->Advance(256, ManualAudio::Sync::NoWait);
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(backwards.load(), 0);
 }
 
 TEST(AudioDevice, FrequencyChangesTheRateAndIsChecked)
