@@ -18,8 +18,11 @@ void PlaybackClock::Restart(double now, std::uint32_t frames, std::uint32_t rate
     t1_ = now;
     lastNs_ = now;
     deviation_ = 0;
-    if (!sameOutput)
+    if (!sameOutput) {
         spread_ = covariance_ = 0;
+        length_ = period_;
+        lengths_ = 0;
+    }
 }
 
 double PlaybackClock::PhaseGain() const noexcept
@@ -38,8 +41,11 @@ double PlaybackClock::PhaseGain() const noexcept
 void PlaybackClock::NoteDeviation(double now) noexcept
 {
     ++periods_;
-    const double deviation = std::clamp(now - lastNs_ - period_, -kDeviationClipNs, kDeviationClipNs);
+    const double length = now - lastNs_;
+    const double deviation = std::clamp(length - period_, -kDeviationClipNs, kDeviationClipNs);
     lastNs_ = now;
+    ++lengths_;
+    length_ += std::max(kLengthWeight, 1.0 / lengths_) * (length - length_);
     if (periods_ > 1) {
         const double weight = std::max(kSpreadWeight, 1.0 / periods_);
         spread_ += weight * (deviation * deviation - spread_);
@@ -69,14 +75,17 @@ void PlaybackClock::OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint3
     // This period starts between the loop's prediction and the time the output asked, as far
     // towards the latter as the output's pacing calls for; the loop itself goes on undisturbed.
     const double gain = PhaseGain();
-    const double t0 = t1_ + std::max(gain * gain * gain * gain, loopGain) * error;
+    const double weight = gain * gain * gain * gain;
+    const double t0 = t1_ + std::max(weight, loopGain) * error;
     t1_ += loopGain * error + period_;
     period_ += omega * omega * error;
+    // A free-running output's next period is as long as its recent ones were on average.
+    const double length = period_ + weight * (length_ - period_);
 
     Published p;
     p.anchor = first - latencyFrames; // wraps below 0; read back as signed
     p.t0 = static_cast<std::int64_t>(std::llround(t0));
-    p.t1 = std::max<std::int64_t>(std::llround(t0 + period_), p.t0 + 1);
+    p.t1 = std::max<std::int64_t>(std::llround(t0 + length), p.t0 + 1);
     p.span = frames;
     Publish(p);
 }

@@ -32,6 +32,12 @@ namespace audio {
 // kResetPeriods periods off its predicted time (a stall or a burst) or when the period's length or
 // rate changes.
 //
+// How long the period lasts is weighed the same way as where it starts: the loop's period for a
+// steady clock, the mean time between the output's recent requests for a free-running one. The
+// loop's period is no measure of the latter: it chases a phase the output keeps leaving behind,
+// and it starts over from the nominal length after each stall, while the mean goes on across
+// stalls (SDL's dummy driver runs about 5 % fast).
+//
 // Threads: OnPeriod from the output's thread (one at a time), lock-free and allocation-free;
 // AudibleFrame and Reset from any thread. The published state is a sequence-locked record: a
 // reader retries while the output thread writes it, and the writer never waits.
@@ -46,6 +52,8 @@ public:
     static constexpr double kDeviationClipNs = 2e6;
     // The spreads' exponential weight (about the last 100 periods).
     static constexpr double kSpreadWeight = 0.01;
+    // The mean period length's exponential weight (about the last 64 periods).
+    static constexpr double kLengthWeight = 1.0 / 64;
 
     // The output asked at `nowNs` for `frames` frames starting at output frame `first`.
     void OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint32_t frames, std::uint32_t latencyFrames,
@@ -84,6 +92,8 @@ private:
     double deviation_ = 0; // the last period's length less period_, clipped
     double spread_ = 0;    // mean square of the deviations
     double covariance_ = 0; // mean product of successive deviations
+    double length_ = 0;     // mean time from one period to the next, ns
+    int lengths_ = 0;       // periods in length_, since the output was opened
     std::uint32_t frames_ = 0;
     std::uint32_t rate_ = 0;
     std::atomic<bool> reset_{false};

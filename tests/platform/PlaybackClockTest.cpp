@@ -59,22 +59,34 @@ enum class Pacing {
     FreeRunning // each period starts where the last one was asked for, up to `jitterNs` later
 };
 
+// How late an output asks for its periods: each request up to `jitterNs` late at random, and one
+// in `oversleepEvery` (0: none) a further `oversleepNs` late, as an output whose thread the
+// scheduler now and then leaves asleep.
+struct Lateness {
+    std::int64_t jitterNs = 0;
+    int oversleepEvery = 0;
+    std::int64_t oversleepNs = 0;
+};
+
 // Simulates an output whose clock runs at `speed` x the nominal rate, paced as `pacing` says.
-// Returns the largest error in frames, from period `from` on, against the frames it has really
-// played: on a steady output, linear on its schedule; on a free-running one, linear between the
-// times it asked (it sleeps a period after each request, so that is when the periods play).
-double WorstErrorFrames(Pacing pacing, double speed, std::int64_t jitterNs, int from, unsigned seed)
+// Returns the largest error in frames, from period `from` on and in the periods not overslept,
+// against the frames it has really played: on a steady output, linear on its schedule; on a
+// free-running one, linear between the times it asked (it sleeps a period after each request, so
+// that is when the periods play).
+double WorstErrorFrames(Pacing pacing, double speed, Lateness lateness, int from, unsigned seed)
 {
     PlaybackClock clock;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<std::int64_t> jitter(0, jitterNs);
+    std::uniform_int_distribution<std::int64_t> jitter(0, lateness.jitterNs);
     constexpr std::uint32_t period = 512;
     constexpr int periods = 3000;
     const double truePeriodNs = period * 1e9 / kRate / speed;
     // The times at which the device's clock passes each period's start, and when it asks.
     std::vector<double> knots(periods + 1), asks(periods + 1);
+    std::vector<bool> overslept(periods + 1);
     for (int k = 0; k <= periods; ++k) {
-        const std::int64_t late = jitter(random);
+        overslept[k] = lateness.oversleepEvery > 0 && random() % lateness.oversleepEvery == 0;
+        const std::int64_t late = jitter(random) + (overslept[k] ? lateness.oversleepNs : 0);
         if (pacing == Pacing::Steady) {
             knots[k] = k * truePeriodNs;
             asks[k] = knots[k] + static_cast<double>(late);
@@ -96,7 +108,7 @@ double WorstErrorFrames(Pacing pacing, double speed, std::int64_t jitterNs, int 
             last = heard;
             // Frame (k - 1 + into) x period is heard at t.
             const double truth = std::max(0.0, (k - 1 + into) * period);
-            if (k >= from)
+            if (k >= from && !overslept[k + 1])
                 worst = std::max(worst, std::abs(static_cast<double>(heard) - truth));
         }
     }
@@ -109,13 +121,13 @@ TEST(PlaybackClock, StaysWithinAMillisecondOfAJitteryDriftingDevice)
     // Clean devices 0.5 % and 5 % off their nominal rate (SDL's dummy driver, which sleeps whole
     // milliseconds, runs about 5 % fast): within a millisecond from the first period, exact once locked.
     for (const double speed : {1.005, 0.95, 1.05}) {
-        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, 0, 0, 1), oneMs) << speed;
-        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, 0, 300, 1), 1.0) << speed;
+        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, {}, 0, 1), oneMs) << speed;
+        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, {}, 300, 1), 1.0) << speed;
     }
     // Callbacks up to half a millisecond late, at random: within a millisecond once the loop has
     // seen a few dozen periods (lateness on average is an offset no clock can see).
     for (const double speed : {1.0, 0.95, 1.05})
-        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, 500000, 50, 2), oneMs) << speed;
+        EXPECT_LT(WorstErrorFrames(Pacing::Steady, speed, {500000}, 50, 2), oneMs) << speed;
 }
 
 // An output that sleeps after each period carries every delay on: the clock follows where it asked
@@ -125,8 +137,20 @@ TEST(PlaybackClock, FollowsAFreeRunningOutputWhoseDelaysAddUp)
     const double oneMs = kRate / 1000.0;
     for (const double speed : {1.0, 1.05})
         for (const std::int64_t jitterNs : {300000, 900000})
-            EXPECT_LT(WorstErrorFrames(Pacing::FreeRunning, speed, jitterNs, 100, 3), oneMs)
+            EXPECT_LT(WorstErrorFrames(Pacing::FreeRunning, speed, {jitterNs}, 100, 3), oneMs)
                 << speed << " x, " << jitterNs << " ns";
+}
+
+// A free-running output 5 % fast (as SDL's dummy driver) whose thread stalls for a few periods now
+// and then: each stall starts the loop over, but the periods after it are as long as those before
+// it were, not the nominal length the loop starts from.
+TEST(PlaybackClock, FollowsAFastFreeRunningOutputRightAfterItStalls)
+{
+    const double quarterMs = kRate / 4000.0;
+    for (const Lateness lateness : {Lateness{100000, 100, 30000000}, Lateness{100000, 200, 50000000}})
+        for (const unsigned seed : {4u, 5u})
+            EXPECT_LT(WorstErrorFrames(Pacing::FreeRunning, 1.05, lateness, 100, seed), quarterMs)
+                << "one in " << lateness.oversleepEvery << " " << lateness.oversleepNs << " ns late, seed " << seed;
 }
 
 TEST(PlaybackClock, HoldsAtTheFramesHandedOverWhenTheOutputStalls)
