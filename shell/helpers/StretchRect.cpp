@@ -191,44 +191,49 @@ ColumnPasses PassesOf(const std::vector<Span>& spans)
     return out;
 }
 
-// The AVX2 forms work blocks of 8 destination pixels, each picking from a window of 8 source pixels
-// (enlarging) or of 16 (reducing by less than 2).
+// The AVX2 forms work blocks of 8 destination pixels. A blend of one pass or a copy picks each
+// block's source pixels from a window of 8 (enlarging) or of 16 (reducing by less than 2); a blend of
+// two passes picks each half block's from a window of 8, those of both passes at once.
 constexpr int kBlock = 8;
+constexpr int kHalfBlock = kBlock / 2;
 
-// The windows of the sets of columns' whole blocks, of the given size, one window per block for all
-// the sets; none when some block's columns do not fit one.
-std::optional<TStretchWindows> WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, int size)
+// The windows of the sets of columns' groups of `span` destination pixels (in whole blocks), each of
+// `size` source pixels from its base, with each group's picks of every set in turn; none when some
+// group's columns do not fit one.
+std::optional<TStretchWindows> WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, int span,
+                                         int size)
 {
     if (srcWidth < size)
         return std::nullopt;
     TStretchWindows windows;
-    windows.picks.resize(sets.size());
-    for (std::size_t x = 0; x + kBlock <= sets[0].size(); x += kBlock) {
+    const std::size_t whole = sets[0].size() / kBlock * kBlock;
+    for (std::size_t x = 0; x < whole; x += static_cast<std::size_t>(span)) {
+        const auto begin = static_cast<std::ptrdiff_t>(x);
+        const auto end = begin + span;
         int lo = srcWidth;
         int hi = 0;
         for (const std::vector<int>& columns : sets) {
-            const auto [min, max] = std::minmax_element(columns.begin() + static_cast<std::ptrdiff_t>(x),
-                                                        columns.begin() + static_cast<std::ptrdiff_t>(x + kBlock));
+            const auto [min, max] = std::minmax_element(columns.begin() + begin, columns.begin() + end);
             lo = std::min(lo, *min);
             hi = std::max(hi, *max);
         }
-        // Kept inside the row: a block near its end reads the row's last pixels.
+        // Kept inside the row: a group near its end reads the row's last pixels.
         const int base = std::min(lo, srcWidth - size);
         if (hi - base >= size)
             return std::nullopt;
         windows.bases.push_back(base);
-        for (std::size_t j = 0; j < sets.size(); ++j)
-            for (std::size_t i = x; i < x + kBlock; ++i)
-                windows.picks[j].push_back(sets[j][i] - base);
+        for (const std::vector<int>& columns : sets)
+            for (auto i = begin; i < end; ++i)
+                windows.picks.push_back(columns[static_cast<std::size_t>(i)] - base);
     }
     return windows;
 }
 
-// The windows of the narrower size that fits the sets (0 when none does).
-int WindowsOf(const std::vector<std::vector<int>>& sets, int srcWidth, TStretchWindows& out)
+// The windows of one set of columns per block, of the narrower size that fits (0 when none does).
+int BlockWindowsOf(const std::vector<int>& columns, int srcWidth, TStretchWindows& out)
 {
     for (const int size : {kBlock, 2 * kBlock}) {
-        if (std::optional<TStretchWindows> windows = WindowsOf(sets, srcWidth, size)) {
+        if (std::optional<TStretchWindows> windows = WindowsOf({columns}, srcWidth, kBlock, size)) {
             out = std::move(*windows);
             return size;
         }
@@ -256,24 +261,18 @@ XE_AVX2 inline __m256i LoadBlock(const void* p)
 // the second pass's, per pixel and per block.
 struct TWindowView {
     const int* bases;
-    const std::int32_t* firstPicks;
-    const std::int32_t* secondPicks;
+    const std::int32_t* picks;
     const std::uint32_t* takes;
     const std::uint8_t* blockTakes;
 };
 
-// The 8 pixels `picks` choose from a window's first 8 pixels `lo` and, in a wide window, its next 8
-// `hi`, where `high` marks the picks of 8 to 15.
-template <bool Wide> XE_AVX2 inline __m256i PickAvx2(__m256i lo, __m256i hi, __m256i picks, __m256i high)
+// The 8 pixels `picks` choose from a window's first 8 pixels `lo` and, in a wide window, its next 8 `hi`.
+template <bool Wide> XE_AVX2 inline __m256i PickAvx2(__m256i lo, __m256i hi, __m256i picks)
 {
     if constexpr (!Wide)
         return _mm256_permutevar8x32_epi32(lo, picks);
-    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks), high);
-}
-
-XE_AVX2 inline __m256i HighPicks(__m256i picks)
-{
-    return _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, picks), _mm256_permutevar8x32_epi32(hi, picks),
+                              _mm256_cmpgt_epi32(picks, _mm256_set1_epi32(kBlock - 1)));
 }
 
 // The rows a blend draws on: the destination, and optionally a row it first blends a quarter of the
@@ -284,41 +283,72 @@ struct TBlendRows {
     Pixel32* copy;
 };
 
+// The complemented block b of the destination row, blended first toward `under` when `Over`.
+template <bool Over> XE_AVX2 inline __m256i LoadComplemented(TBlendRows rows, std::size_t b, __m256i ones)
+{
+    const __m256i nd = _mm256_xor_si256(LoadBlock(rows.dst + b * kBlock), ones);
+    if constexpr (!Over)
+        return nd;
+    return QuarterOfComplementsAvx2(nd, _mm256_xor_si256(LoadBlock(rows.under + b * kBlock), ones));
+}
+
+// Complements block b back with its fourth bytes 0, into the destination row and, when `Over`, the copy.
+template <bool Over> XE_AVX2 inline void StoreComplemented(TBlendRows rows, std::size_t b, __m256i nd)
+{
+    const __m256i out = _mm256_andnot_si256(nd, _mm256_set1_epi32(0x00FFFFFF));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.dst + b * kBlock), out);
+    if constexpr (Over)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.copy + b * kBlock), out);
+}
+
 // Blocks `from` to `to` - 1 of a destination row blended with `count` source rows, `pitch` bytes
-// apart, in order, each in its one or two passes (the second keeps the pixels its `takes` words
-// leave out), with each block loaded and stored once and each window loaded once per source row;
-// `Over` when the rows' `under` and `copy` are given.
-template <bool Wide, bool TwoPasses, bool Over>
+// apart, in order, in one pass, with each block loaded and stored once; `Over` when the rows'
+// `under` and `copy` are given.
+template <bool Wide, bool Over>
 XE_AVX2 void QuarterBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
                                TWindowView w, std::size_t from, std::size_t to)
 {
     const __m256i ones = _mm256_set1_epi8(-1);
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     for (std::size_t b = from; b < to; ++b) {
-        auto* block = reinterpret_cast<__m256i*>(rows.dst + b * kBlock);
-        const __m256i firstPicks = LoadBlock(w.firstPicks + b * kBlock);
-        const __m256i firstHigh = HighPicks(firstPicks);
-        const bool both = TwoPasses && w.blockTakes[b] != 0;
-        const __m256i secondPicks = both ? LoadBlock(w.secondPicks + b * kBlock) : firstPicks;
-        const __m256i secondHigh = HighPicks(secondPicks);
-        const __m256i takes = both ? LoadBlock(w.takes + b * kBlock) : ones;
-        __m256i nd = _mm256_xor_si256(_mm256_loadu_si256(block), ones);
-        if constexpr (Over)
-            nd = QuarterOfComplementsAvx2(nd, _mm256_xor_si256(LoadBlock(rows.under + b * kBlock), ones));
+        const __m256i picks = LoadBlock(w.picks + b * kBlock);
+        __m256i nd = LoadComplemented<Over>(rows, b, ones);
         for (int r = 0; r < count; ++r) {
             const Pixel32* window = reinterpret_cast<const Pixel32*>(src + r * pitch) + w.bases[b];
-            const __m256i lo = _mm256_xor_si256(LoadBlock(window), ones);
-            const __m256i hi = Wide ? _mm256_xor_si256(LoadBlock(window + kBlock), ones) : lo;
-            nd = QuarterOfComplementsAvx2(nd, PickAvx2<Wide>(lo, hi, firstPicks, firstHigh));
+            const __m256i hi = Wide ? LoadBlock(window + kBlock) : ones;
+            nd = QuarterOfComplementsAvx2(nd, _mm256_xor_si256(PickAvx2<Wide>(LoadBlock(window), hi, picks), ones));
+        }
+        StoreComplemented<Over>(rows, b, nd);
+    }
+}
+
+// The same in two passes (the second keeps the pixels its `takes` words leave out): each half block
+// picks the source pixels of both passes from its window into its low and high 4 lanes, and two lane
+// exchanges gather the halves' first and second passes.
+template <bool Over>
+XE_AVX2 void QuarterPairBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
+                                   TWindowView w, std::size_t from, std::size_t to)
+{
+    const __m256i ones = _mm256_set1_epi8(-1);
+    for (std::size_t b = from; b < to; ++b) {
+        const __m256i lowPicks = LoadBlock(w.picks + 2 * b * kBlock);
+        const __m256i highPicks = LoadBlock(w.picks + (2 * b + 1) * kBlock);
+        const int lowBase = w.bases[2 * b];
+        const int highBase = w.bases[2 * b + 1];
+        const bool both = w.blockTakes[b] != 0;
+        const __m256i takes = both ? LoadBlock(w.takes + b * kBlock) : ones;
+        __m256i nd = LoadComplemented<Over>(rows, b, ones);
+        for (int r = 0; r < count; ++r) {
+            const auto* row = reinterpret_cast<const Pixel32*>(src + r * pitch);
+            const __m256i low = _mm256_permutevar8x32_epi32(LoadBlock(row + lowBase), lowPicks);
+            const __m256i high = _mm256_permutevar8x32_epi32(LoadBlock(row + highBase), highPicks);
+            const __m256i first = _mm256_xor_si256(_mm256_permute2x128_si256(low, high, 0x20), ones);
+            nd = QuarterOfComplementsAvx2(nd, first);
             if (both) {
-                const __m256i second = PickAvx2<Wide>(lo, hi, secondPicks, secondHigh);
+                const __m256i second = _mm256_xor_si256(_mm256_permute2x128_si256(low, high, 0x31), ones);
                 nd = _mm256_blendv_epi8(nd, QuarterOfComplementsAvx2(nd, second), takes);
             }
         }
-        const __m256i out = _mm256_andnot_si256(nd, colour);
-        _mm256_storeu_si256(block, out);
-        if constexpr (Over)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.copy + b * kBlock), out);
+        StoreComplemented<Over>(rows, b, nd);
     }
 }
 
@@ -328,34 +358,25 @@ XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, const int* bases, 
 {
     for (std::size_t b = 0; b < blocks; ++b) {
         const Pixel32* window = src + bases[b];
-        const __m256i lo = LoadBlock(window);
-        const __m256i hi = Wide ? LoadBlock(window + kBlock) : lo;
-        const __m256i blockPicks = LoadBlock(picks + b * kBlock);
+        const __m256i hi = Wide ? LoadBlock(window + kBlock) : _mm256_setzero_si256();
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + b * kBlock),
-                            PickAvx2<Wide>(lo, hi, blockPicks, HighPicks(blockPicks)));
+                            PickAvx2<Wide>(LoadBlock(window), hi, LoadBlock(picks + b * kBlock)));
     }
 }
 
-// The whole blocks `from` to `to` - 1 of a row, in the one or two passes the windows hold; `takes` is
-// the second pass's per pixel.
+// The whole blocks `from` to `to` - 1 of a row: in one pass by windows of `size`, or in two when
+// there are the second pass's `takes` words.
 template <bool Over>
 void QuarterBlocks(const TStretchWindows& windows, int size, const std::uint32_t* takes, TBlendRows rows,
                    const std::uint8_t* src, std::ptrdiff_t pitch, int count, std::size_t from, std::size_t to)
 {
-    if (windows.picks.size() == 1) {
-        const TWindowView one = {windows.bases.data(), windows.picks[0].data(), nullptr, nullptr, nullptr};
-        if (size == kBlock)
-            QuarterBlocksAvx2<false, false, Over>(rows, src, pitch, count, one, from, to);
-        else
-            QuarterBlocksAvx2<true, false, Over>(rows, src, pitch, count, one, from, to);
-        return;
-    }
-    const TWindowView two = {windows.bases.data(), windows.picks[0].data(), windows.picks[1].data(), takes,
-                             windows.takes.data()};
-    if (size == kBlock)
-        QuarterBlocksAvx2<false, true, Over>(rows, src, pitch, count, two, from, to);
+    const TWindowView w = {windows.bases.data(), windows.picks.data(), takes, windows.takes.data()};
+    if (takes != nullptr)
+        QuarterPairBlocksAvx2<Over>(rows, src, pitch, count, w, from, to);
+    else if (size == kBlock)
+        QuarterBlocksAvx2<false, Over>(rows, src, pitch, count, w, from, to);
     else
-        QuarterBlocksAvx2<true, true, Over>(rows, src, pitch, count, two, from, to);
+        QuarterBlocksAvx2<true, Over>(rows, src, pitch, count, w, from, to);
 }
 
 #endif
@@ -373,13 +394,20 @@ TStretchRows32::TStretchRows32(int srcWidth, int srcHeight, int dstWidth, int ds
     runs_ = RunsOf(columns_[0]);
     byRuns_ = static_cast<int>(runs_.size()) * kRunWorthwhile <= dstWidth;
     // The AVX2 blend takes one or two passes (reductions by less than 2).
-    windowSize_ = columns_.size() <= 2 ? WindowsOf(columns_, srcWidth, windows_) : 0;
-    if (windowSize_ != 0 && takes_.size() == 2)
+    if (columns_.size() == 1) {
+        windowSize_ = BlockWindowsOf(columns_[0], srcWidth, windows_);
+    } else if (std::optional<TStretchWindows> pairs;
+               columns_.size() == 2 && (pairs = WindowsOf(columns_, srcWidth, kHalfBlock, kBlock))) {
+        windows_ = std::move(*pairs);
+        windowSize_ = kBlock;
         for (std::size_t x = 0; x + kBlock <= takes_[1].size(); x += kBlock)
             windows_.takes.push_back(std::any_of(takes_[1].begin() + static_cast<std::ptrdiff_t>(x),
                                                  takes_[1].begin() + static_cast<std::ptrdiff_t>(x + kBlock),
                                                  [](std::uint32_t t) { return t != 0; }));
-    copyWindowSize_ = WindowsOf({lasts_}, srcWidth, copyWindows_);
+    } else {
+        windowSize_ = 0;
+    }
+    copyWindowSize_ = BlockWindowsOf(lasts_, srcWidth, copyWindows_);
 }
 
 void TStretchRows32::BlendRows(std::uint8_t* dst, const std::uint8_t* src, int pitch, int count, int first,
@@ -458,9 +486,9 @@ void TStretchRows32::CopyRow(std::uint8_t* dst, const std::uint8_t* src) const
     if (copyWindowSize_ != 0 && XeHasAvx2()) {
         const TStretchWindows& w = copyWindows_;
         if (copyWindowSize_ == kBlock)
-            CopyBlocksAvx2<false>(to, from, w.bases.data(), w.picks[0].data(), w.bases.size());
+            CopyBlocksAvx2<false>(to, from, w.bases.data(), w.picks.data(), w.bases.size());
         else
-            CopyBlocksAvx2<true>(to, from, w.bases.data(), w.picks[0].data(), w.bases.size());
+            CopyBlocksAvx2<true>(to, from, w.bases.data(), w.picks.data(), w.bases.size());
         done = static_cast<int>(w.bases.size()) * kBlock;
     }
 #endif

@@ -43,12 +43,13 @@ struct TStretchRun {
     int count;
 };
 
-// The AVX2 form of a stretch: every whole block of 8 destination pixels picks its source pixels, in
-// each pass of a blend, from one window of 8 or 16 source pixels starting at its base; `takes` says
-// whether any of the block's pixels takes part in a blend's second pass.
+// The AVX2 form of a stretch: the whole blocks of 8 destination pixels pick their source pixels from
+// windows of source pixels starting at their bases, one window per block in a copy or a blend of one
+// pass, one per half block in a blend of two passes; `picks` holds each window's picks of every pass
+// in turn, and `takes` says whether any of a block's pixels takes part in a blend's second pass.
 struct TStretchWindows {
     std::vector<int> bases;
-    std::vector<std::vector<std::int32_t>> picks;
+    std::vector<std::int32_t> picks;
     std::vector<std::uint8_t> takes;
 };
 
@@ -90,7 +91,8 @@ private:
     // The first pass as runs of consecutive source columns, when they are long enough to pay.
     std::vector<TStretchRun> runs_;
     bool byRuns_;
-    // The windows of the passes and of the copy, and their size (0 when the columns do not fit).
+    // The windows of the blend and of the copy, and their size in source pixels (0 when the columns
+    // do not fit).
     TStretchWindows windows_;
     int windowSize_;
     TStretchWindows copyWindows_;
