@@ -186,9 +186,10 @@ void Shrink(TRows source, TRows dest, TRect inset, const TRows* target)
         const TStretchSpan rows = stretch.Rows(y - inset.y);
         const std::uint8_t* from = source.Row(rows.first);
         if (t != nullptr && (y < rows.first || y >= rows.first + rows.count)) {
+            // In the order of the addresses, which the processor's prefetcher follows.
             QuarterSpan(d, t, s, left);
-            QuarterSpan(d + right, t + right, s + right, kRowBytes - right);
             stretch.BlendRowsOver(d + left, t + left, s + left, from, source.pitch, rows.count);
+            QuarterSpan(d + right, t + right, s + right, kRowBytes - right);
             return;
         }
         if (t != nullptr)
