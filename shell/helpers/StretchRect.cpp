@@ -303,11 +303,14 @@ template <bool Over> XE_AVX2 inline void StoreComplemented(TBlendRows rows, std:
 
 // Blocks `from` to `to` - 1 of a destination row blended with `count` source rows, `pitch` bytes
 // apart, in order, in one pass, with each block loaded and stored once; `Over` when the rows'
-// `under` and `copy` are given.
-template <bool Wide, bool Over>
+// `under` and `copy` are given; `Rows` when `count` is known to be 1 or 2, which unrolls the loop over
+// the source rows (a block meets few of them).
+template <bool Wide, bool Over, int Rows>
 XE_AVX2 void QuarterBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
                                TWindowView w, std::size_t from, std::size_t to)
 {
+    if constexpr (Rows != 0)
+        count = Rows;
     const __m256i ones = _mm256_set1_epi8(-1);
     for (std::size_t b = from; b < to; ++b) {
         const __m256i picks = LoadBlock(w.picks + b * kBlock);
@@ -324,10 +327,12 @@ XE_AVX2 void QuarterBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::pt
 // The same in two passes (the second keeps the pixels its `takes` words leave out): each half block
 // picks the source pixels of both passes from its window into its low and high 4 lanes, and two lane
 // exchanges gather the halves' first and second passes.
-template <bool Over>
+template <bool Over, int Rows>
 XE_AVX2 void QuarterPairBlocksAvx2(TBlendRows rows, const std::uint8_t* src, std::ptrdiff_t pitch, int count,
                                    TWindowView w, std::size_t from, std::size_t to)
 {
+    if constexpr (Rows != 0)
+        count = Rows;
     const __m256i ones = _mm256_set1_epi8(-1);
     for (std::size_t b = from; b < to; ++b) {
         const __m256i lowPicks = LoadBlock(w.picks + 2 * b * kBlock);
@@ -366,17 +371,30 @@ XE_AVX2 void CopyBlocksAvx2(Pixel32* dst, const Pixel32* src, const int* bases, 
 
 // The whole blocks `from` to `to` - 1 of a row: in one pass by windows of `size`, or in two when
 // there are the second pass's `takes` words.
-template <bool Over>
+template <bool Over, int Rows>
 void QuarterBlocks(const TStretchWindows& windows, int size, const std::uint32_t* takes, TBlendRows rows,
                    const std::uint8_t* src, std::ptrdiff_t pitch, int count, std::size_t from, std::size_t to)
 {
     const TWindowView w = {windows.bases.data(), windows.picks.data(), takes, windows.takes.data()};
     if (takes != nullptr)
-        QuarterPairBlocksAvx2<Over>(rows, src, pitch, count, w, from, to);
+        QuarterPairBlocksAvx2<Over, Rows>(rows, src, pitch, count, w, from, to);
     else if (size == kBlock)
-        QuarterBlocksAvx2<false, Over>(rows, src, pitch, count, w, from, to);
+        QuarterBlocksAvx2<false, Over, Rows>(rows, src, pitch, count, w, from, to);
     else
-        QuarterBlocksAvx2<true, Over>(rows, src, pitch, count, w, from, to);
+        QuarterBlocksAvx2<true, Over, Rows>(rows, src, pitch, count, w, from, to);
+}
+
+// The same with the loops unrolled for the usual counts of source rows.
+template <bool Over>
+void QuarterBlocks(const TStretchWindows& windows, int size, const std::uint32_t* takes, TBlendRows rows,
+                   const std::uint8_t* src, std::ptrdiff_t pitch, int count, std::size_t from, std::size_t to)
+{
+    if (count == 1)
+        QuarterBlocks<Over, 1>(windows, size, takes, rows, src, pitch, count, from, to);
+    else if (count == 2)
+        QuarterBlocks<Over, 2>(windows, size, takes, rows, src, pitch, count, from, to);
+    else
+        QuarterBlocks<Over, 0>(windows, size, takes, rows, src, pitch, count, from, to);
 }
 
 #endif

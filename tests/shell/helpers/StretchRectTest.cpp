@@ -158,10 +158,11 @@ Bytes Noise(std::size_t n, unsigned seed)
 TEST(StretchRect, BlendsRowByRowAsTheStepRuleDoesPairByPair)
 {
     // Enlarging, reducing, mixed, and the zoom transitions' own sizes (short runs of source columns
-    // from 560 wide up, reductions by up to 1.78 down to 360 wide).
+    // from 560 wide up, reductions by up to 1.78 down to 360 wide); rows meeting 1, 2 or more source rows.
     const int sizes[][4] = {{5, 3, 11, 7},        {11, 7, 5, 3},        {9, 2, 4, 6},         {632, 474, 640, 480},
                             {640, 480, 632, 474}, {640, 480, 24, 18},   {560, 420, 640, 480}, {360, 270, 640, 480},
-                            {640, 480, 360, 270}, {640, 480, 488, 366}, {37, 5, 600, 3}};
+                            {640, 480, 360, 270}, {640, 480, 488, 366}, {37, 5, 600, 3},      {64, 30, 40, 7},
+                            {40, 30, 64, 7}};
     for (const auto& s : sizes) {
         const Bytes src24 = Noise(static_cast<std::size_t>(s[0] * s[1] * 3), 1);
         Bytes dst24 = Noise(static_cast<std::size_t>(s[2] * s[3] * 3), 2);
@@ -194,10 +195,10 @@ TEST(StretchRect, BlendsRowByRowAsTheStepRuleDoesPairByPair)
 TEST(StretchRect, BlendsOverAQuarterTowardAnotherRowThenAsTheStepRuleDoesAndCopiesTheResult)
 {
     // Widths of whole blocks and with pixels after them, enlarging and reducing by up to 1.78 (the
-    // reductions' second pass), and the shrinking zoom's own sizes.
+    // reductions' second pass), rows meeting 1, 2 or more source rows, and the shrinking zoom's own sizes.
     const int sizes[][4] = {{5, 3, 11, 7},        {11, 7, 5, 3},      {640, 480, 632, 474}, {640, 480, 360, 270},
                             {640, 480, 488, 366}, {37, 5, 100, 3},    {100, 9, 61, 5},      {640, 40, 365, 23},
-                            {16, 4, 9, 2},        {300, 6, 301, 7}};
+                            {16, 4, 9, 2},        {300, 6, 301, 7},   {64, 30, 40, 7},      {40, 30, 64, 7}};
     for (const auto& s : sizes) {
         const int sw = s[0], sh = s[1], dw = s[2], dh = s[3];
         const Bytes src = Noise(static_cast<std::size_t>(sw * sh * 4), 5);
