@@ -17,6 +17,11 @@ constexpr int kDistEntries = TWaterEffect::kDistRows * TWaterEffect::kDistColumn
 constexpr int kMultiEntries = TWaterEffect::kMultiRows * TWaterEffect::kMultiColumns;
 // An entry of a multiplier row minus this is the pixel offset.
 constexpr int kOffsetBias = 127;
+// The plain rows are drawn in strips this many table columns wide, each top to bottom, so that the
+// source lines around a strip stay in the first-level cache from one table row to the next; that
+// pays only when the offsets span more than kStripSpan rows, else whole rows stream better.
+constexpr int kStripColumns = 64;
+constexpr int kStripSpan = 16;
 
 // Reads the named file into the block, at most `size` bytes; a missing or short file leaves the
 // rest as it was (zero).
@@ -108,6 +113,41 @@ void RippleUnclamped(const std::array<TRippleRow, Rows>& rows, const std::uint16
     }
 }
 
+// Table rows 0..rows - 1, columns from..to - 1 of the plain rows (see PlainRows), which need no
+// clamp: the two output rows of a table row share the steps, so one look-up serves four pixels.
+struct TPlainStrip {
+    const std::uint16_t* dist;
+    const std::ptrdiff_t* steps;
+    int phase;
+    int rows;
+    int from;
+    int to;
+};
+
+// Everything is passed by value so that the pixel stores, which may alias anything, leave the
+// loop's state in registers.
+template <int Bytes>
+void RipplePlainStrip(TRippleArea a, TPlainStrip s)
+{
+    for (int r = 0; r < s.rows; ++r) {
+        const std::ptrdiff_t centre = std::ptrdiff_t{a.centreX} * Bytes;
+        std::uint8_t* topOut = a.dst + std::ptrdiff_t{a.centreY - 1 - r} * a.dstPitch + centre;
+        const std::uint8_t* topIn = a.src + std::ptrdiff_t{a.centreY - 1 - r} * a.srcPitch + centre;
+        std::uint8_t* bottomOut = a.dst + std::ptrdiff_t{a.centreY + r} * a.dstPitch + centre;
+        const std::uint8_t* bottomIn = a.src + std::ptrdiff_t{a.centreY + r} * a.srcPitch + centre;
+        const std::uint16_t* dist = s.dist + r * TWaterEffect::kDistColumns;
+        for (int c = s.from; c < s.to; ++c) {
+            const std::ptrdiff_t step = s.steps[PhaseStep(dist, c, s.phase)];
+            const std::ptrdiff_t right = std::ptrdiff_t{c} * Bytes;
+            const std::ptrdiff_t left = -std::ptrdiff_t{c + 1} * Bytes;
+            std::memcpy(topOut + right, topIn + right + step, Bytes);
+            std::memcpy(topOut + left, topIn + left + step, Bytes);
+            std::memcpy(bottomOut + right, bottomIn + right + step, Bytes);
+            std::memcpy(bottomOut + left, bottomIn + left + step, Bytes);
+        }
+    }
+}
+
 // Columns first..end - 1 of the rows one table row serves, as RippleUnclamped but with each moved x
 // clamped to the area (the rows' steps clamp the moved y): the shift from the moved column to the
 // clamped one is found once per pixel place and serves both rows.
@@ -168,6 +208,14 @@ const std::ptrdiff_t* RowSteps(int y, const TRippleArea& a, const TRipple& rippl
         own[i] = std::ptrdiff_t{std::clamp(y + offset, 0, a.height - 1) - y} * a.srcPitch + std::ptrdiff_t{offset} * Bytes;
     }
     return own.data();
+}
+
+// The number of table rows r, from 0, whose two output rows (centreY - 1 - r and centreY + r) both
+// exist and stay inside the area whatever their offset. Were row 0 not plain, no row would be.
+int PlainRows(const TRippleArea& a, const TRipple& ripple)
+{
+    return std::max(0, std::min({a.centreY + ripple.lowest, a.height - a.centreY - ripple.highest, a.centreY,
+                                 a.height - a.centreY}));
 }
 
 template <typename T> T* AllocTable(int entries)
@@ -261,9 +309,18 @@ void TWaterEffect::DrawPixels(const std::uint8_t* src, int width, int amplitude,
         std::uint8_t* out = dst + std::ptrdiff_t{y} * dstPitch;
         return TRippleRow{out, src + std::ptrdiff_t{y} * srcPitch, RowSteps<Bytes>(y, a, ripple, shared, own)};
     };
+    const int plainRows = PlainRows(a, ripple);
+    const int strip = ripple.highest - ripple.lowest > kStripSpan ? kStripColumns : columnCount;
+    for (int from = columns.first; from < columns.end; from += strip)
+        RipplePlainStrip<Bytes>(a, {FDistTable, shared.data(), phase, plainRows, from,
+                                    std::min(from + strip, columns.end)});
     for (int r = 0; r < std::max(centreY, height - centreY); ++r) {
         const std::uint16_t* dist = FDistTable + r * kDistColumns;
-        if (r < centreY && r < height - centreY)
+        if (r < plainRows) {
+            const std::array<TRippleRow, 2> rows{rowAt(centreY - 1 - r, above), rowAt(centreY + r, below)};
+            RippleEdges<Bytes>(rows, dist, a, ripple, 0, columns.first);
+            RippleEdges<Bytes>(rows, dist, a, ripple, columns.end, columnCount);
+        } else if (r < centreY && r < height - centreY)
             RippleTableRow<Bytes, 2>({rowAt(centreY - 1 - r, above), rowAt(centreY + r, below)}, dist, a, ripple,
                                      columns, columnCount);
         else

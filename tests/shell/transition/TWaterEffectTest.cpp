@@ -239,6 +239,8 @@ TEST_P(TWaterEffectRealTablesTest, EveryPixelFollowsThePlainRule)
         {640, 480, 320, 240, 31, 8 * 37, 0}, {640, 480, 320, 240, 5, -24, 0}, {600, 400, 290, 230, 18, 99, 12},
         {600, 400, 310, 170, 7, 3, 5},       {40, 30, 25, 10, 31, 0, 0},      {64, 48, 32, 24, 30, 200, 7},
         {637, 479, 319, 239, 12, 40, 3},     {9, 300, 4, 150, 6, 16, 0},      {300, 7, 150, 3, 20, 77, 1},
+        // Wide and shallow: many strips of unclamped columns over a few rows that need no clamp.
+        {630, 100, 312, 50, 31, 123, 8},     {640, 66, 320, 33, 16, 64, 0},
     };
     std::mt19937 rng(19);
     for (const RippleCase& c : cases)
