@@ -40,11 +40,11 @@ double PlaybackClock::PhaseGain() const noexcept
 
 void PlaybackClock::NoteDeviation(double now) noexcept
 {
-    ++periods_;
+    periods_ = std::min(periods_ + 1, kCountedPeriods);
     const double length = now - lastNs_;
     const double deviation = std::clamp(length - period_, -kDeviationClipNs, kDeviationClipNs);
     lastNs_ = now;
-    ++lengths_;
+    lengths_ = std::min(lengths_ + 1, kCountedPeriods);
     length_ += std::max(kLengthWeight, 1.0 / lengths_) * (length - length_);
     if (periods_ > 1) {
         const double weight = std::max(kSpreadWeight, 1.0 / periods_);

@@ -54,6 +54,9 @@ public:
     static constexpr double kSpreadWeight = 0.01;
     // The mean period length's exponential weight (about the last 64 periods).
     static constexpr double kLengthWeight = 1.0 / 64;
+    // The period counts stop here, long after every weight taken from them has settled, so that a
+    // play of any length cannot overflow them.
+    static constexpr int kCountedPeriods = 1 << 20;
 
     // The output asked at `nowNs` for `frames` frames starting at output frame `first`.
     void OnPeriod(std::int64_t nowNs, std::uint64_t first, std::uint32_t frames, std::uint32_t latencyFrames,
