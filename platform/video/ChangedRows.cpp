@@ -15,37 +15,55 @@ namespace video {
 
 namespace {
 
-// The first byte from the start, and the last byte from the end, at which two rows differ;
-// the rows must differ somewhere. Sixteen bytes a step: these scans run on every changed row
-// a present copies.
+#ifdef __SSE2__
+// The bytes at which 16 bytes of two rows differ, one bit each.
+unsigned Differing16(const std::uint8_t* a, const std::uint8_t* b)
+{
+    const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    return static_cast<unsigned>(_mm_movemask_epi8(equal)) ^ 0xFFFFu;
+}
+
+// Whether 64 bytes of two rows agree.
+bool Agree64(const std::uint8_t* a, const std::uint8_t* b)
+{
+    __m128i equal = _mm_set1_epi8(-1);
+    for (int k = 0; k < 64; k += 16)
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+}
+#endif
+
+// The first byte at which two rows of `n` bytes differ, `n` when they agree. These scans run on
+// every row a present copies, so they go 64 bytes a step while the rows agree and each row is read
+// once to find its first difference (an equal row costs one pass).
 std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
 {
     std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(equal)) ^ 0xFFFFu;
-        if (mask != 0)
+    while (i + 64 <= n && Agree64(a + i, b + i))
+        i += 64;
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned mask = Differing16(a + i, b + i); mask != 0)
             return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
 #endif
-    while (a[i] == b[i])
+    while (i < n && a[i] == b[i])
         ++i;
     return i;
 }
 
-std::size_t LastDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
+// The last byte at which two rows of `n` bytes differ, given that they differ at `first`: the scan
+// from the end stops there at the latest.
+std::size_t LastDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t first, std::size_t n)
 {
     std::size_t end = n;
 #ifdef __SSE2__
-    for (; end >= 16; end -= 16) {
-        const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + end - 16)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + end - 16)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(equal)) ^ 0xFFFFu;
-        if (mask != 0)
+    while (end >= first + 64 && Agree64(a + end - 64, b + end - 64))
+        end -= 64;
+    for (; end >= first + 16; end -= 16)
+        if (const unsigned mask = Differing16(a + end - 16, b + end - 16); mask != 0)
             return end - 16 + 31 - static_cast<std::size_t>(std::countl_zero(mask));
-    }
 #endif
     while (a[end - 1] == b[end - 1])
         --end;
@@ -55,9 +73,10 @@ std::size_t LastDifference(const std::uint8_t* a, const std::uint8_t* b, std::si
 // The byte range [first, last) in which two rows differ; first == last when they are equal.
 std::pair<std::size_t, std::size_t> ChangedBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
 {
-    if (std::memcmp(a, b, n) == 0)
+    const std::size_t first = FirstDifference(a, b, n);
+    if (first == n)
         return {0, 0};
-    return {FirstDifference(a, b, n), LastDifference(a, b, n) + 1};
+    return {first, LastDifference(a, b, first, n) + 1};
 }
 
 } // namespace

@@ -11,12 +11,12 @@ namespace {
 
 using namespace video;
 
-// Byte offsets in a row where the scans change step: the edges of their sixteen-byte steps and of
-// the bytes left over, counted from either end.
+// Byte offsets in a row where the scans change step: the edges of their 64- and 16-byte steps and
+// of the bytes left over, counted from either end.
 std::vector<std::size_t> StepEdges(std::size_t rowBytes)
 {
     std::vector<std::size_t> edges;
-    for (const std::size_t k : {0, 1, 15, 16, 17, 31, 32, 33})
+    for (const std::size_t k : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 80, 81})
         if (k < rowBytes) {
             edges.push_back(k);
             edges.push_back(rowBytes - 1 - k);
@@ -31,7 +31,7 @@ std::vector<std::size_t> StepEdges(std::size_t rowBytes)
 TEST(ChangedRows, CopiesAndReportsExactlyWhatDiffers)
 {
     constexpr int kRows = 5;
-    constexpr int kMaxWidth = 70;
+    constexpr int kMaxWidth = 150;
     std::mt19937 random(23);
     for (const int bytes : {1, 2, 3, 4})
         for (int width = 1; width <= kMaxWidth; ++width) {
