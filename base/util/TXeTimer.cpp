@@ -18,9 +18,9 @@ const char kNoTimer[] = "\xcf\xd9\xc1\xd2\xc3\xde\xa8\xb1\xc0\xb2\xcf\xb0\x82\xf
 
 constexpr unsigned kMaxResolution = 100;
 
-unsigned Resolution(unsigned wanted)
+unsigned Resolution(const timer::BackEnd& timers, unsigned wanted)
 {
-    const timer::Caps caps = timer::GetCaps();
+    const timer::Caps caps = timers.PeriodCaps();
     return std::clamp(wanted, caps.periodMin, caps.periodMax);
 }
 
@@ -28,7 +28,7 @@ unsigned Resolution(unsigned wanted)
 
 TXeTimer::TXeTimer(TComponent* owner, std::shared_ptr<timer::BackEnd> timers)
     : TComponent(owner), timers_(timers ? std::move(timers) : timer::DefaultBackEnd()),
-      resolution_(Resolution(kMaxResolution))
+      resolution_(Resolution(*timers_, kMaxResolution))
 {
 }
 
@@ -79,7 +79,7 @@ void TXeTimer::SetInterval(unsigned ms)
         if (ms == interval_)
             return;
         interval_ = ms;
-        resolution_ = Resolution(std::min(ms, kMaxResolution));
+        resolution_ = Resolution(*timers_, std::min(ms, kMaxResolution));
     }
     UpdateTimer();
 }

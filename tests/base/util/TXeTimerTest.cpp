@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -53,6 +54,14 @@ TEST(TXeTimer, DefaultsAndResolution)
     EXPECT_EQ(timer.GetResolution(), 100u);
     timer.SetInterval(0);
     EXPECT_EQ(timer.GetResolution(), 1u) << "raised to the device's minimum";
+
+    // The range is the timer's own back end's, whatever the process's default.
+    auto coarse = std::make_shared<timer::ManualTimer>();
+    coarse->SetPeriodCaps({16, 50});
+    TXeTimer own(nullptr, coarse);
+    EXPECT_EQ(own.GetResolution(), 50u);
+    own.SetInterval(5);
+    EXPECT_EQ(own.GetResolution(), 16u);
 }
 
 TEST(TXeTimer, NoTimerRaisesOutOfResourcesInItsOwnCodePage)
