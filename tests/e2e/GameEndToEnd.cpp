@@ -418,13 +418,26 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     // The title call gives way to the title menu.
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
 
-    // New Game: the first scene's first page, complete and waiting.
+    // New Game: the first scene's first page, complete and waiting. The title's fade-in can still
+    // be ending, its last frame on the screen, when the click comes (on a loaded machine the game
+    // may stall there), and the game drops input until the fade has ended: like a player, the test
+    // clicks again while the title stays, a few seconds after its last click.
     ASSERT_TRUE(ClickAt(game, kStartX, kStartY));
+    auto lastClick = Clock::now();
     std::vector<bool> first;
+    std::string seen; // what the last capture showed, for the failure message
     ASSERT_TRUE(ScreenShows(game, [&](const At& at) {
+        const bool title = TitleShown(at);
+        if (title && Clock::now() - lastClick > std::chrono::seconds(3)) {
+            ClickAt(game, kStartX, kStartY);
+            lastClick = Clock::now();
+        }
         first = Ink(at);
+        seen = std::string("title ") + (title ? "shown" : "not shown") + ", message window " +
+               (MessageWindowShown(at) ? "shown" : "not shown") + ", wait sign " + (Waiting(at) ? "shown" : "not shown") +
+               ", " + std::to_string(Count(first)) + " light pixels in the text";
         return Waiting(at) && Count(first) > 100;
-    })) << "no text waiting in the message window; the screen is in " << evidence;
+    })) << "no text waiting in the message window (last seen: " << seen << "); the screen is in " << evidence;
 
     // A click below the text (the pointer's own picture stays off it) turns the page.
     ASSERT_TRUE(ClickAt(game, 300, 462));
