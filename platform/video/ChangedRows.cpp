@@ -16,21 +16,25 @@ namespace video {
 namespace {
 
 #ifdef __SSE2__
+// All ones in the bytes at which 16 bytes of two rows agree.
+__m128i Equal16(const std::uint8_t* a, const std::uint8_t* b)
+{
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+}
+
 // The bytes at which 16 bytes of two rows differ, one bit each.
 unsigned Differing16(const std::uint8_t* a, const std::uint8_t* b)
 {
-    const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
-    return static_cast<unsigned>(_mm_movemask_epi8(equal)) ^ 0xFFFFu;
+    return static_cast<unsigned>(_mm_movemask_epi8(Equal16(a, b))) ^ 0xFFFFu;
 }
 
 // Whether 64 bytes of two rows agree.
 bool Agree64(const std::uint8_t* a, const std::uint8_t* b)
 {
-    __m128i equal = _mm_set1_epi8(-1);
-    for (int k = 0; k < 64; k += 16)
-        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))));
+    __m128i equal = Equal16(a, b);
+    for (int k = 16; k < 64; k += 16)
+        equal = _mm_and_si128(equal, Equal16(a + k, b + k));
     return _mm_movemask_epi8(equal) == 0xFFFF;
 }
 #endif
