@@ -13,8 +13,11 @@
 // timer over 60 s, mean, p99 and maximum error, how often a raw position read or the clock went
 // back, how far the output's own requests strayed, the longest the output went without asking, and
 // when the largest error was read (seconds after the music was first heard), which tells a stall
-// at start-up from one later on. Goals: p99 at most 1 ms, the clock never back.
+// at start-up from one later on. Goals: p99 at most 1 ms, the clock never back. Every row is
+// labelled with the machine's load (a clock read on a busy machine errs by the waits for a core)
+// and the clock's rows with their verdict.
 #include "AudioTruth.h"
+#include "MachineLoad.h"
 
 #include "songgame/display/CharacterDisplay.h"
 #include "songgame/display/LyricLine.h"
@@ -42,6 +45,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -163,6 +167,7 @@ void BM_PerformanceStep(benchmark::State& state)
         benchmark::DoNotOptimize(sheet.Count());
     }
     state.counters["drawn"] = sheet.Count();
+    MachineLoad::Now().Report(state, {});
 }
 BENCHMARK(BM_PerformanceStep)->Unit(benchmark::kMicrosecond);
 
@@ -196,6 +201,7 @@ void BM_LyricLine(benchmark::State& state)
     const std::string text = "Sing along \xC4\xE3\xBA\xC3 with the lyric line here";
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderLyricLine(surfaces, mode, text));
+    MachineLoad::Now().Report(state, {});
 }
 BENCHMARK(BM_LyricLine)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -206,6 +212,7 @@ void BM_FrameMemcpy(benchmark::State& state)
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::ClobberMemory();
     }
+    MachineLoad::Now().Report(state, {});
 }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
@@ -285,6 +292,20 @@ benchaudio::ErrorReport ClockReport()
     return report;
 }
 
+// The report's counters, and its verdict against a p99 error of at most `goalMs` with the clock
+// never back, beside the machine's load.
+void ReportClock(benchmark::State& state, benchaudio::ErrorReport& report, double goalMs)
+{
+    report.Report(state);
+    if (report.errorsMs.empty())
+        return;
+    const double p99 = state.counters.at("p99_error_ms").value;
+    char verdict[96];
+    std::snprintf(verdict, sizeof verdict, "%s: p99 %.3f ms (goal %g ms), clock back %d times",
+                  p99 <= goalMs && report.clockBackwards == 0 ? "goal met" : "goal MISSED", p99, goalMs, report.clockBackwards);
+    MachineLoad::Now().Report(state, verdict);
+}
+
 void SongClockOnManualClock(benchmark::State& state)
 {
     benchaudio::ErrorReport report = ClockReport();
@@ -320,7 +341,7 @@ void SongClockOnManualClock(benchmark::State& state)
         }
         audio::SetDefaultBackEnd(nullptr);
     }
-    report.Report(state);
+    ReportClock(state, report, 0);
 }
 BENCHMARK(SongClockOnManualClock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -380,7 +401,7 @@ void SongClockOnOutput(benchmark::State& state, audio::BackEnd& output,
         }
         audio::SetDefaultBackEnd(nullptr);
     }
-    report.Report(state);
+    ReportClock(state, report, 1);
     state.counters["output_jitter_p99_ms"] = jitter;
     state.counters["longest_gap_ms"] = longestGap;
     state.counters["worst_at_s"] = worstAtS;
