@@ -3,13 +3,16 @@
 # waiting for the player, after the title call's logos and voices, with the title music playing:
 # GAME_IDLE_SETTLE seconds after the start, 25 by default), in a window on a virtual X server, in the 30FPS and
 # FULL frame modes, with the sample game's data that the build puts beside the executable. Not a
-# test: it prints the share of one core each mode took (goal: under 2% in 30FPS) and the resident
-# memory at the end of the 10 s. Needs Xvfb (xvfb-run).
+# test: it prints the share of one core each mode took (goal: under 2% in 30FPS, with its verdict)
+# and the resident memory at the end of the 10 s, beside the machine's load at that moment: on a
+# busy machine the game waits for a core and its figure grows with the load, so such a figure is
+# marked as not the program's own. Needs Xvfb (xvfb-run).
 #
 #   bench/game_idle_cpu.sh [GAME_EXECUTABLE]     (default: build-bench/game/tvqe, else build/game/tvqe)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 source "$here/bench/game_executable.sh" "${1:-}"
+source "$here/bench/machine_load.sh"
 if [ -z "${GAME_IDLE_CPU_UNDER_X:-}" ]; then
     command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 1; }
     export GAME_IDLE_CPU_UNDER_X=1
@@ -50,6 +53,10 @@ for mode in 30fps Full; do
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$folder"
-    awk -v m="$mode" -v t=$((after - before)) -v hz="$ticks" -v s="$seconds" -v r="$resident" \
-        'BEGIN { printf "%-6s %6.2f%% of a core (%.2f s of CPU in %d s), %d MiB resident\n", m, 100 * t / hz / s, t / hz, s, r }'
+    awk -v m="$mode" -v t=$((after - before)) -v hz="$ticks" -v s="$seconds" -v r="$resident" -v load="$(machine_load)" '
+        BEGIN {
+            share = 100 * t / hz / s
+            verdict = m != "30fps" ? "" : share < 2 ? "goal (under 2%) met; " : "goal (under 2%) MISSED; "
+            printf "%-6s %6.2f%% of a core (%.2f s of CPU in %d s), %d MiB resident; %s%s\n", m, share, t / hz, s, r, verdict, load
+        }'
 done
