@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (no sanitizers) and runs them: ./bench.sh [AREA...] runs
 # bench/bench_AREA only (e.g. ./bench.sh codecs packs); the arguments after -- go to each program
-# (e.g. ./bench.sh rows -- --benchmark_filter=Copy).
+# (e.g. ./bench.sh rows -- --benchmark_filter=Copy). The game as a whole is measured by
+# bench/game_startup.sh and bench/game_idle_cpu.sh on the game this builds (see the README's Benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh

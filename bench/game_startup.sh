@@ -53,7 +53,8 @@ for run in $(seq "$runs"); do
     echo "$first $title $shown" >>"$results"
 done
 # Each moment's median (the middle run, or the mean of the middle two) and range, and the range's
-# width against the median: figures taken on a quiet machine lie within about 20 % of each other.
+# width against the median, which tells how steady the runs were (the goal: within 20 % on a quiet
+# machine).
 names=("first frame" "title's first frame" "title in full")
 for column in 1 2 3; do
     cut -d' ' -f"$column" "$results" | sort -n | awk -v name="${names[column - 1]}" '
