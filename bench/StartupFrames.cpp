@@ -17,7 +17,7 @@ void StartupFrames::Add(Grab grab)
 
 std::optional<double> StartupFrames::RestingFor(double nowMs) const
 {
-    if (frames_.back().picture == frames_.front().picture)
+    if (ShowsBlank())
         return std::nullopt;
     return nowMs - frames_.back().ms;
 }
@@ -30,15 +30,12 @@ int StartupFrames::Distance(std::uint32_t a, std::uint32_t b)
     return sum;
 }
 
-std::optional<StartupFrames::Moments> StartupFrames::Find() const
+std::size_t StartupFrames::FadeOrigin() const
 {
-    if (!RestingFor(0))
-        return std::nullopt;
     // A fade into the resting picture brings every pixel closer to it, frame after frame, however
     // slowly. Walking back from the rest, each pixel must be as far from it as in every later
     // frame; the walk stops at the picture the fade came from (a blank or white screen, a picture
-    // fading out or cut away), and the fade's first frame is the one after it. A cut to the rest
-    // is a fade of one frame.
+    // fading out or cut away). A cut to the rest is a fade of one frame.
     constexpr int kRounding = 6; // a blend's rounding may take a pixel back by a level or two
     const Picture& rest = frames_.back().picture;
     std::vector<int> farthest(rest.size(), 0);
@@ -49,11 +46,18 @@ std::optional<StartupFrames::Moments> StartupFrames::Find() const
         for (std::size_t i = 0; fading && i < rest.size(); ++i)
             fading = Distance(earlier[i], rest[i]) + kRounding >= farthest[i];
         if (!fading)
-            break;
+            return origin;
         for (std::size_t i = 0; i < rest.size(); ++i)
             farthest[i] = std::max(farthest[i], Distance(earlier[i], rest[i]));
         --origin;
     }
-    const std::size_t first = std::min(origin + 1, frames_.size() - 1);
-    return Moments{frames_[1].ms, frames_[first].ms, frames_.back().ms};
+    return origin;
+}
+
+std::optional<StartupFrames::Moments> StartupFrames::Find() const
+{
+    if (ShowsBlank())
+        return std::nullopt;
+    const std::size_t last = frames_.size() - 1;
+    return Moments{frames_[1].ms, frames_[std::min(FadeOrigin() + 1, last)].ms, frames_[last].ms};
 }

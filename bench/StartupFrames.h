@@ -7,6 +7,7 @@
 // them, the same pixels for every grab. Times are in ms since the program was started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,6 +45,9 @@ private:
     };
     // The sum of the channels' differences between two pixels.
     static int Distance(std::uint32_t a, std::uint32_t b);
+    bool ShowsBlank() const { return frames_.back().picture == frames_.front().picture; }
+    // The frame the fade into the last picture started from: its first frame is the next one.
+    std::size_t FadeOrigin() const;
 
     std::vector<Frame> frames_; // the blank screen at 0 ms, then each change of the screen
     int failed_ = 0;

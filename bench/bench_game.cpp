@@ -2,7 +2,9 @@
 // executable copied into a temporary program folder, its window on a scripted host over the headless display, on the manual audio and timer clocks.
 // Reports the process's resident memory at the title menu and during the scenario's song (the
 // largest reading while it plays), and the wall time the run took; the figures are counters, the
-// timing of one iteration only says how long the run was.
+// timing of one iteration only says how long the run was, beside the machine's load.
+#include "MachineLoad.h"
+
 #include "game/GameWindow.h"
 #include "game/thread/TGameThread.h"
 
@@ -183,6 +185,7 @@ void BM_SampleGameMemory(benchmark::State& state)
     std::filesystem::remove_all(folder);
     state.counters["title_MiB"] = title;
     state.counters["song_MiB"] = song;
+    MachineLoad::Now().Report(state, {});
 }
 BENCHMARK(BM_SampleGameMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
