@@ -6,11 +6,12 @@
 # then each moment's median and range over the runs, beside the machine's load.
 #
 # bench/startup_watch (built with the benchmarks, beside the game's build) starts the game and
-# grabs the screen in a loop, a grab every millisecond or two, until the screen has rested on one
-# picture (the title menu) for GAME_STARTUP_REST ms (3000 by default); a grab the server refuses
-# is retried, never taken for a frame. The virtual screen is a little larger than the window (a
-# desktop of the window's size would ask to go full screen) with a black root, so the first
-# picture is the first change of the screen. Needs Xvfb (xvfb-run).
+# grabs the screen in a loop, pausing GAME_STARTUP_PERIOD ms (2 by default) between grabs of a
+# third of a millisecond, until the screen has rested on one picture (the title menu) for
+# GAME_STARTUP_REST ms (3000 by default); a grab the server refuses is retried, never taken for a
+# frame. The virtual screen is a little larger than the window (a desktop of the window's size
+# would ask to go full screen) with a black root, so the first picture is the first change of the
+# screen. Needs Xvfb (xvfb-run).
 #
 #   bench/game_startup.sh [GAME_EXECUTABLE] [RUNS]   (default: build-bench/game/tvqe, else build/game/tvqe; 5 runs)
 set -euo pipefail
@@ -29,6 +30,7 @@ fi
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 rest_ms="${GAME_STARTUP_REST:-3000}"
+period_ms="${GAME_STARTUP_PERIOD:-2}"
 limit_ms=60000
 
 # The program folder is the executable's: each run gets a fresh copy with the game's data (the packs
@@ -46,10 +48,11 @@ field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 results="$folder/results"
 for run in $(seq "$runs"); do
     rm -f "$folder/Tvqe.ini" "$folder"/*.sav "$folder"/*.dat
-    line=$("$watch" --rest "$rest_ms" --limit "$limit_ms" "$folder/tvqe" -window) || { echo "run $run: no start-up measured" >&2; exit 1; }
+    line=$("$watch" --rest "$rest_ms" --limit "$limit_ms" --period "$period_ms" "$folder/tvqe" -window) || { echo "run $run: no start-up measured" >&2; exit 1; }
     first=$(field first_frame "$line") title=$(field rest_first "$line") shown=$(field rest_shown "$line")
     echo "run $run: first frame $first ms, title's first frame $title ms, title in full $shown ms" \
-         "($(field failed_grabs "$line") failed grabs retried, longest wait between grabs $(field longest_gap "$line") ms; $(machine_load))"
+         "($(field failed_grabs "$line") failed grabs retried, a grab $(field grab_ms "$line") ms," \
+         "longest wait between grabs $(field longest_gap "$line") ms; $(machine_load))"
     echo "$first $title $shown" >>"$results"
 done
 # Each moment's median (the middle run, or the mean of the middle two) and range, and the range's

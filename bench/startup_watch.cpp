@@ -3,11 +3,14 @@
 // waits for the screen to be blank again and prints the moments of its start-up in ms from its
 // start: the first picture, the first frame of the fade into the picture it rests on, and that
 // picture in full. A moment is the end of the first grab that saw it. One process grabs every
-// frame, so the resolution is a grab's own time (a millisecond or two), not a process start's.
+// frame, so the resolution is a grab's time and the pause (a few milliseconds), not a process start's.
 //
-//   startup_watch [--rest MS] [--limit MS] PROGRAM [ARGUMENTS...]
+//   startup_watch [--rest MS] [--limit MS] [--period MS] PROGRAM [ARGUMENTS...]
 //
-// Prints "first_frame=MS rest_first=MS rest_shown=MS failed_grabs=N grabs=N longest_gap=MS" and
+// --period is the pause between grabs (2 ms by default): each grab keeps the X server from the
+// program for the grab's time, so a longer pause disturbs the start-up less and sees it less
+// sharply. Prints "first_frame=MS rest_first=MS rest_shown=MS failed_grabs=N grabs=N grab_ms=MS
+// longest_gap=MS" (grab_ms: a grab's mean time) and
 // exits 0; exits 1 with a message when the program ends or the screen does not rest within the
 // limit, 2 when it cannot watch the screen.
 #include "StartupFrames.h"
@@ -121,6 +124,7 @@ private:
 struct Options {
     double restMs = 3000;
     double limitMs = 30000;
+    double periodMs = 2; // the pause between grabs, which leaves the X server to the program
     std::vector<char*> program; // ends with nullptr
 };
 
@@ -138,11 +142,13 @@ Options ParseOptions(int argc, char** argv)
             options.restMs = value;
         else if (name == "--limit")
             options.limitMs = value;
+        else if (name == "--period")
+            options.periodMs = value;
         else
             Fail(2, "unknown option " + name);
     }
     if (i >= argc)
-        Fail(2, "usage: startup_watch [--rest MS] [--limit MS] PROGRAM [ARGUMENTS...]");
+        Fail(2, "usage: startup_watch [--rest MS] [--limit MS] [--period MS] PROGRAM [ARGUMENTS...]");
     options.program.assign(argv + i, argv + argc);
     options.program.push_back(nullptr);
     return options;
@@ -184,11 +190,13 @@ int main(int argc, char** argv)
     if (posix_spawnp(&pid, options.program[0], nullptr, nullptr, options.program.data(), environ) != 0)
         Fail(2, std::string("cannot start ") + options.program[0]);
     int grabs = 0;
-    double lastGrab = 0, longestGap = 0;
+    double lastGrab = 0, longestGap = 0, grabbing = 0;
     std::string failure;
     while (failure.empty()) {
+        const double before = MsSince(start);
         std::optional<StartupFrames::Picture> picture = grabber.Grab();
         const double now = MsSince(start);
+        grabbing += now - before;
         ++grabs;
         if (picture) {
             longestGap = std::max(longestGap, now - lastGrab);
@@ -203,7 +211,7 @@ int main(int argc, char** argv)
         } else if (now > options.limitMs) {
             failure = "the screen did not rest within " + std::to_string(static_cast<int>(options.limitMs)) + " ms";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options.periodMs));
     }
     if (pid != 0)
         End(pid);
@@ -211,7 +219,7 @@ int main(int argc, char** argv)
     if (!failure.empty())
         Fail(1, failure);
     const StartupFrames::Moments moments = *frames.Find();
-    std::printf("first_frame=%.1f rest_first=%.1f rest_shown=%.1f failed_grabs=%d grabs=%d longest_gap=%.1f\n",
-                moments.firstFrame, moments.restFirst, moments.restShown, frames.FailedGrabs(), grabs, longestGap);
+    std::printf("first_frame=%.1f rest_first=%.1f rest_shown=%.1f failed_grabs=%d grabs=%d grab_ms=%.2f longest_gap=%.1f\n",
+                moments.firstFrame, moments.restFirst, moments.restShown, frames.FailedGrabs(), grabs, grabbing / grabs, longestGap);
     return 0;
 }
