@@ -3,7 +3,8 @@
 // waits for the screen to be blank again and prints the moments of its start-up in ms from its
 // start: the first picture, the first frame of the fade into the picture it rests on, and that
 // picture in full. A moment is the end of the first grab that saw it. One process grabs every
-// frame, so the resolution is a grab's time and the pause (a few milliseconds), not a process start's.
+// frame, so the resolution is a grab's time and the pause (a few milliseconds), not a process
+// start's.
 //
 //   startup_watch [--rest MS] [--limit MS] [--period MS] PROGRAM [ARGUMENTS...]
 //
