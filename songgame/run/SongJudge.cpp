@@ -2,6 +2,8 @@
 
 #include "songgame/chart/ChartReader.h"
 
+#include <algorithm>
+
 SongJudge::SongJudge(std::span<TMusicNote> notes, PlayState& play, JudgeActions& actions)
     : notes_(notes), play_(play), actions_(actions)
 {
@@ -29,6 +31,7 @@ void SongJudge::Restart()
     firstDrawn = 0;
     firstPending_ = 0;
     hitLamp_ = 0;
+    lyricsUpTo_ = 0;
 }
 
 void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
@@ -49,24 +52,27 @@ void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
             break;
         ScanNote(i, d, allFinished);
     }
+    lyricsUpTo_ = std::max(lyricsUpTo_, now);
 }
 
 void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
 {
     TMusicNote& note = notes_[static_cast<std::size_t>(i)];
-    // Only a pending note falls due, so a clock read twice never plays or shows it twice.
-    if (d == 0 && note.state == 0) {
-        if (note.sound >= 0 && note.autoPlay) {
+    if (d == 0) {
+        // Only a pending note plays by itself, so a clock read twice never plays it twice.
+        if (note.state == 0 && note.sound >= 0 && note.autoPlay) {
             actions_.PlayKeySound(note.sound);
             lastSound_ = note.sound;
             play_.AddGauge(JudgeBest);
             note.state = StruckState;
         }
-        // A lyric finishes its note when due, even a playable one: the lyric marks the line, and
-        // such a note is neither struck nor missed afterwards.
-        if (note.text >= 0) {
+        // A lyric shows when its note falls due, also when the player struck the note early (the
+        // only way to hit it); a clock read twice does not show it again. It finishes a pending
+        // note, which is then neither struck nor missed; a struck note keeps its bounce.
+        if (note.text >= 0 && note.time > lyricsUpTo_) {
             actions_.ShowLyric(note.text);
-            note.state = 1;
+            if (note.state == 0)
+                note.state = 1;
         }
     }
     if (note.sound >= 0 && !note.autoPlay && note.state == 0) {
