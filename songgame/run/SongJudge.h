@@ -62,6 +62,7 @@ public:
 
 private:
     void ScanNote(int i, std::uint32_t d, bool& allFinished);
+    void ShowDueLyric(TMusicNote& note, std::uint32_t d);
     void Miss(TMusicNote& note);
     void Judged(int judgement);
 
