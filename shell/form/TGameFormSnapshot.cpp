@@ -9,6 +9,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/host/VirtualKeys.h"
 #include "platform/host/WindowEvent.h"
+#include "platform/input/SongInput.h"
 #include "platform/system/ClipboardSink.h"
 #include "shell/GameGlobals.h"
 
@@ -66,6 +67,10 @@ bool TGameForm::HandleHotKey(const host::WindowEvent& e)
     if (!snapshot && !switchMode)
         return false;
     if (e.kind == Kind::KeyUp)
+        return true;
+    // The song keyboard records Print Screen too while it is acquired, and the song screen takes
+    // that snapshot: one press, one picture.
+    if (snapshot && input::ProcessSongInput().KeyboardAcquired())
         return true;
     if (snapshot)
         TakeSnapshot(modifiers == ssAlt);

@@ -2,6 +2,8 @@
 
 #include "songgame/chart/ChartReader.h"
 
+#include <algorithm>
+
 SongJudge::SongJudge(std::span<TMusicNote> notes, PlayState& play, JudgeActions& actions)
     : notes_(notes), play_(play), actions_(actions)
 {
@@ -29,6 +31,7 @@ void SongJudge::Restart()
     firstDrawn = 0;
     firstPending_ = 0;
     hitLamp_ = 0;
+    lyricsUpTo_ = 0;
 }
 
 void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
@@ -37,38 +40,35 @@ void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
     best_.fill(0);
     bool allFinished = true;
     for (int i = firstDrawn; i < static_cast<int>(notes_.size()); ++i) {
-        const TMusicNote& note = notes_[static_cast<std::size_t>(i)];
+        TMusicNote& note = notes_[static_cast<std::size_t>(i)];
         if (i > firstPending_ && allFinished)
             firstPending_ = i;
         const std::uint32_t d = Distance(note.time, now, prev);
         if (note.sound >= 0 && d <= BestWindow)
             hitLamp_ = HitLampLength;
-        if (i < firstPending_)
+        if (i < firstPending_) {
+            // A note struck early is finished, yet its lyric is still to come when it falls due.
+            ShowDueLyric(note, d);
             continue;
+        }
         if (d > PoorWindow && note.time > now)
             break;
         ScanNote(i, d, allFinished);
     }
+    lyricsUpTo_ = std::max(lyricsUpTo_, now);
 }
 
 void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
 {
     TMusicNote& note = notes_[static_cast<std::size_t>(i)];
-    // Only a pending note falls due, so a clock read twice never plays or shows it twice.
-    if (d == 0 && note.state == 0) {
-        if (note.sound >= 0 && note.autoPlay) {
-            actions_.PlayKeySound(note.sound);
-            lastSound_ = note.sound;
-            play_.AddGauge(JudgeBest);
-            note.state = StruckState;
-        }
-        // A lyric finishes its note when due, even a playable one: the lyric marks the line, and
-        // such a note is neither struck nor missed afterwards.
-        if (note.text >= 0) {
-            actions_.ShowLyric(note.text);
-            note.state = 1;
-        }
+    // Only a pending note plays by itself, so a clock read twice never plays it twice.
+    if (d == 0 && note.state == 0 && note.sound >= 0 && note.autoPlay) {
+        actions_.PlayKeySound(note.sound);
+        lastSound_ = note.sound;
+        play_.AddGauge(JudgeBest);
+        note.state = StruckState;
     }
+    ShowDueLyric(note, d);
     if (note.sound >= 0 && !note.autoPlay && note.state == 0) {
         const int judgement = JudgementAt(d);
         if (judgement == JudgeMiss) {
@@ -83,6 +83,18 @@ void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
     }
     if (note.state == 0)
         allFinished = false;
+}
+
+void SongJudge::ShowDueLyric(TMusicNote& note, std::uint32_t d)
+{
+    // A lyric shows when its note falls due, also when the player struck the note early (the only
+    // way to hit it); a clock read twice does not show it again. It finishes a pending note, which
+    // is then neither struck nor missed; a struck note keeps its bounce.
+    if (d != 0 || note.text < 0 || note.time <= lyricsUpTo_)
+        return;
+    actions_.ShowLyric(note.text);
+    if (note.state == 0)
+        note.state = 1;
 }
 
 void SongJudge::Miss(TMusicNote& note)

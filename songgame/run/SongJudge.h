@@ -62,6 +62,7 @@ public:
 
 private:
     void ScanNote(int i, std::uint32_t d, bool& allFinished);
+    void ShowDueLyric(TMusicNote& note, std::uint32_t d);
     void Miss(TMusicNote& note);
     void Judged(int judgement);
 
@@ -72,11 +73,13 @@ private:
     std::int32_t firstPending_ = 0;
     std::int32_t lastSound_ = -1;
     std::int32_t hitLamp_ = 0;
+    // Every lyric due up to this clock has been shown in this go.
+    std::uint32_t lyricsUpTo_ = 0;
     std::array<std::int32_t, Lanes> candidate_{};
     std::array<std::int32_t, Lanes> best_{};
 };
 
 // The lane a key (scan code) strikes on this difficulty (0 normal, 1 hard, 2 easy), or -1.
 int KeyPressLane(std::uint32_t scanCode, int rankMode);
-// Whether a press on the lane counts on this difficulty: hard takes all 30, normal 0..7, easy 2..5.
+// Whether a key's lane counts on this difficulty: hard takes all 30, normal 0..7, easy 2..5.
 bool LaneAllowed(int lane, int rankMode);

@@ -8,6 +8,7 @@
 #include "shell/helpers/StretchRect.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,20 +33,48 @@ TXeRGBPanel* MusicRun::Panel(const char* name) const { return unit_.Panel(name);
 
 // ---- input ----
 
-std::span<const input::KeyRecord> MusicRun::ReadKeys()
+void MusicRun::Start()
+{
+    DrawGauge();
+    DrawScore();
+    run_.Start();
+}
+
+void MusicRun::Step(int elapsed)
+{
+    PullKeys();
+    run_.Step(elapsed);
+}
+
+void MusicRun::PullKeys()
 {
     input::SongInput* in = unit_.FDevices.input;
     if (in == nullptr)
-        return {};
-    int count = 0;
-    const input::ReadResult result = in->ReadKeyboard(records_, count);
-    if (result == input::ReadResult::InputLost || result == input::ReadResult::NotAcquired) {
-        in->AcquireKeyboard();
-        return {};
+        return;
+    std::array<input::KeyRecord, input::KeyBufferSize> read{};
+    for (;;) {
+        int count = 0;
+        const input::ReadResult result = in->ReadKeyboard(read, count);
+        if (result == input::ReadResult::InputLost || result == input::ReadResult::NotAcquired) {
+            // A lost keyboard has lost its records, those pulled and not yet read with them.
+            keyCount_ = 0;
+            in->AcquireKeyboard();
+        }
+        if ((result != input::ReadResult::Ok && result != input::ReadResult::Overflow) || count == 0)
+            return;
+        for (const input::KeyRecord& record : std::span(read).first(static_cast<std::size_t>(count))) {
+            if ((record.data & KeyDown) != 0 && record.offset == SnapshotCode && unit_.FDevices.takeSnapshot)
+                unit_.FDevices.takeSnapshot();
+            if (keyCount_ < keys_.size())
+                keys_[keyCount_++] = record;
+        }
     }
-    if (result != input::ReadResult::Ok && result != input::ReadResult::Overflow)
-        return {};
-    return std::span<const input::KeyRecord>(records_).first(static_cast<std::size_t>(count));
+}
+
+std::span<const input::KeyRecord> MusicRun::ReadKeys()
+{
+    PullKeys();
+    return std::span<const input::KeyRecord>(keys_).first(std::exchange(keyCount_, 0));
 }
 
 bool MusicRun::ReadEscapeDown()
@@ -62,27 +91,18 @@ bool MusicRun::ReadEscapeDown()
 
 bool MusicRun::DrainKeysForAbort()
 {
-    bool pressed = false;
-    for (auto keys = ReadKeys(); !keys.empty(); keys = ReadKeys()) {
-        for (const input::KeyRecord& record : keys)
-            pressed = pressed || (record.data & KeyDown) != 0;
-    }
-    return pressed;
+    const auto keys = ReadKeys();
+    return std::ranges::any_of(keys, [](const input::KeyRecord& record) { return (record.data & KeyDown) != 0; });
 }
 
 void MusicRun::ReadPresses()
 {
-    for (auto keys = ReadKeys(); !keys.empty(); keys = ReadKeys()) {
-        for (const input::KeyRecord& record : keys) {
-            if ((record.data & KeyDown) == 0)
-                continue;
-            if (unit_.FAutoMode == 0) {
-                if (const int lane = KeyPressLane(record.offset, unit_.FRankMode); lane >= 0)
-                    judge_.HitLane(lane);
-            }
-            if (record.offset == SnapshotCode && unit_.FDevices.takeSnapshot)
-                unit_.FDevices.takeSnapshot();
-        }
+    // The automatic play reads the keys only to drop them.
+    for (const input::KeyRecord& record : ReadKeys()) {
+        if (unit_.FAutoMode != 0 || (record.data & KeyDown) == 0)
+            continue;
+        if (const int lane = KeyPressLane(record.offset, unit_.FRankMode); lane >= 0)
+            judge_.HitLane(lane);
     }
 }
 
@@ -96,10 +116,10 @@ void MusicRun::ReadJoystick()
         buttons_.fill(0);
     if (unit_.FAutoMode != 0)
         return;
-    // Buttons pass the difficulty's lanes like keys: the easy sheet plays its outer lanes itself.
+    // Every button strikes its lane on every difficulty, unlike the keys.
     for (int lane = 0; lane < static_cast<int>(input::LaneButtons); ++lane) {
         const auto i = static_cast<std::size_t>(lane);
-        if (Down(buttons_[i]) && !Down(previousButtons_[i]) && LaneAllowed(lane, unit_.FRankMode))
+        if (Down(buttons_[i]) && !Down(previousButtons_[i]))
             judge_.HitLane(lane);
     }
 }
@@ -194,8 +214,7 @@ void MusicRun::StopMusic() { unit_.Stop(); }
 
 void MusicRun::BeginPerformance()
 {
-    while (!ReadKeys().empty()) {
-    }
+    ReadKeys();
     buttons_.fill(0);
     judge_.Restart();
     sheet_.Clear();
@@ -352,11 +371,7 @@ void MusicRun::ShowContinue()
 
 int MusicRun::StepContinue(int elapsed)
 {
-    int answer = ContinuePrompt::Waiting;
-    for (auto keys = ReadKeys(); !keys.empty(); keys = ReadKeys()) {
-        if (const int read = prompt_.Answer(keys); read != ContinuePrompt::Waiting)
-            answer = read;
-    }
+    const int answer = prompt_.Answer(ReadKeys());
     return answer != ContinuePrompt::Waiting ? answer : prompt_.Count(elapsed, *this);
 }
 

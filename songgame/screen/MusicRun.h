@@ -24,8 +24,11 @@ class MusicRun final : private SongRunHost, private JudgeActions, private Contin
 public:
     MusicRun(TMusicUnit& unit, PlayState& play);
 
-    void Start() { run_.Start(); }
-    void Step(int elapsed) { run_.Step(elapsed); }
+    // The run from its title, with the gauge and score shown from its first frame.
+    void Start();
+    // One frame: first the keys pressed since the previous one are taken from the keyboard (a
+    // snapshot for each press of Print Screen, whatever the phase), then the phase's own work.
+    void Step(int elapsed);
     SongRun::Phase Phase() const { return run_.CurrentPhase(); }
     bool Aborted() const { return run_.Aborted(); }
     // The play state back to its start for a new go (last sound none), gauge and score redrawn.
@@ -77,7 +80,12 @@ private:
     void PlayCountSound() override;
     bool SystemSoundPlaying() override;
 
-    // The buffered keyboard records of one read (none when the device is lost).
+    // Moves the keyboard's buffered records into keys_ (as many as the device's buffer holds; later
+    // ones are dropped as the device drops them) and takes a snapshot for each press of Print
+    // Screen: the form leaves that key to this screen while the song keyboard is acquired.
+    void PullKeys();
+    // The records pulled and not yet read, taken (none when the device is lost); valid until the
+    // next pull.
     std::span<const input::KeyRecord> ReadKeys();
     std::uint32_t MillisecondsNow() const;
     void RunSectionEntries(int section);
@@ -96,7 +104,8 @@ private:
     ContinuePrompt prompt_;
     SongTime stored_{};
     std::uint32_t msBase_ = 0;
-    std::array<input::KeyRecord, input::KeyBufferSize> records_{};
+    std::array<input::KeyRecord, input::KeyBufferSize> keys_{};
+    std::size_t keyCount_ = 0;
     std::array<std::uint8_t, 256> keyState_{};
     std::array<std::uint8_t, input::LaneButtons> buttons_{};
     std::array<std::uint8_t, input::LaneButtons> previousButtons_{};

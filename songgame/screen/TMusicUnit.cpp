@@ -407,8 +407,9 @@ void TMusicUnit::FreePictures()
     unshare(FPopBig);
     unshare(FPopSmall);
     unshare(FScoreDigits);
+    // The continue prompt's pictures too: a run aborted with the prompt up never closed it.
     for (const char* name : {"BGPanel", "TitleP", "SheetP", "ScoreFrameP", "FrameBottom", "FrameLeft", "FrameRight",
-                             "FrameTop", "HitLamp", "GClef", "CaptionPanel"})
+                             "FrameTop", "HitLamp", "GClef", "CaptionPanel", "ContinueCount", "ContinueInfo"})
         FreePanelImage(Panel(name));
     FreePicture(FNotePicture);
     FreePicture(FAlphabetPicture);

@@ -3,6 +3,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/host/VirtualKeys.h"
 #include "platform/host/WindowEvent.h"
+#include "platform/input/SongInput.h"
 #include "platform/system/ClipboardSink.h"
 #include "platform/timer/headless/ManualTimer.h"
 #include "tests/shell/FormTestSupport.h"
@@ -229,6 +230,28 @@ TEST_F(TGameFormSnapshotTest, HotKeys)
     form->SetRunning(false);
     EXPECT_TRUE(form->HandleHotKey(altEnter)) << "consumed before the form runs";
     EXPECT_EQ(WindowMode, 1) << "but nothing switches";
+}
+
+TEST_F(TGameFormSnapshotTest, PrintScreenIsLeftToTheSongKeyboardWhileItIsAcquired)
+{
+    Show();
+    input::SongInput& song = input::ProcessSongInput();
+    ASSERT_TRUE(song.AcquireKeyboard());
+    for (const TShiftState shift : {TShiftState{0}, TShiftState{ssAlt}}) {
+        WindowEvent e;
+        e.kind = WindowEvent::Kind::KeyDown;
+        e.key = VK_SNAPSHOT;
+        e.shift = shift;
+        EXPECT_TRUE(form->HandleHotKey(e)) << "consumed, not passed on as a key";
+    }
+    EXPECT_FALSE(std::filesystem::exists(Snap(0))) << "the song screen takes these";
+    song.UnacquireKeyboard();
+    WindowEvent e;
+    e.kind = WindowEvent::Kind::KeyDown;
+    e.key = VK_SNAPSHOT;
+    EXPECT_TRUE(form->HandleHotKey(e));
+    EXPECT_TRUE(std::filesystem::exists(Snap(0)));
+    EXPECT_FALSE(std::filesystem::exists(Snap(1)));
 }
 
 } // namespace

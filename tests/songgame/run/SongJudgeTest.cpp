@@ -156,6 +156,28 @@ TEST(SongJudge, LyricFinishesItsNoteWhenDue)
     EXPECT_EQ(f.play.gauge, 20);
 }
 
+TEST(SongJudge, LyricShowsOnceWhenDueWhetherItsNoteIsPendingOrStruckEarly)
+{
+    // A lyric note left alone, and one struck 10 ms before its time in the frame before, which
+    // the note after it leaves behind as finished.
+    Fixture f({Note(100'000, -1, -1, false, 0), Note(200'000, 4, 2, false, 12), Note(200'100, 5, 3)});
+    f.judge.Scan(100'000, 0);
+    f.judge.Scan(200'000 - 882, 100'000);
+    f.judge.HitLane(2);
+    ASSERT_EQ(f.notes[1].state, SongJudge::StruckState);
+    EXPECT_EQ(f.actions.lyrics, (std::vector<int>{0}));
+    f.judge.Scan(100'000, 99'999); // the clock read again behind
+    f.judge.Scan(200'000 - 441, 200'000 - 882); // a frame between the strike and the note's time
+    f.judge.Scan(200'000, 200'000 - 441);
+    f.judge.Scan(200'000, 200'000 - 441); // the same frame's clock read again
+    EXPECT_EQ(f.actions.lyrics, (std::vector<int>{0, 12}));
+    EXPECT_EQ(f.notes[1].state, SongJudge::StruckState) << "the struck note keeps its bounce";
+    EXPECT_EQ(f.play.gauge, 21);
+    f.judge.Restart(); // a new go shows them again
+    f.judge.Scan(100'000, 0);
+    EXPECT_EQ(f.actions.lyrics, (std::vector<int>{0, 12, 0}));
+}
+
 TEST(SongJudge, HitLampLightsForThreeFramesNearASound)
 {
     Fixture f({Note(10'000, 1, 0, true)});
@@ -188,7 +210,7 @@ TEST(SongJudge, KeyLanesPerDifficulty)
     }
 }
 
-TEST(SongJudge, JoystickLanesPassTheSameFilter)
+TEST(SongJudge, KeyLaneFilterPerDifficulty)
 {
     for (int lane = 0; lane < 8; ++lane) {
         EXPECT_TRUE(LaneAllowed(lane, 0));

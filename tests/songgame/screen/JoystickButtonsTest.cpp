@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using songtest::MusicScreen;
 
 TEST(JoystickButtons, KeyValues)
@@ -42,20 +44,28 @@ TEST(JoystickButtons, ReadFromTheSettingsFile)
     EXPECT_EQ(ReadJoystickButtons(""), input::DefaultButtonTable);
 }
 
-TEST(JoystickButtons, ButtonsStrikeTheirLanesThroughTheDifficultysFilter)
+TEST(JoystickButtons, ButtonsStrikeTheirLanesOnEveryDifficulty)
 {
-    // Lane 2 (D) and lane 0 (A) at one second; physical button 0 is lane 2, button 3 lane 0. On easy
-    // lane 0 plays itself (+1) and its button is dropped like its key, so it is no miss.
+    // Lane 2 (D) and lane 0 (A) at one second; the table puts lane i on physical button 7 - i. On
+    // easy lane 0 plays itself (+1), yet its button still strikes lane 0: a press with no note to
+    // strike, a miss (-1), like a press on any lane without a note.
     struct Case {
         std::uint8_t rank;
+        std::vector<int> lanes;
         int gauge;
         int score;
     };
-    for (const Case& c : {Case{0, 21, 35}, Case{2, 22, 35}}) {
-        SCOPED_TRACE(static_cast<int>(c.rank));
+    const Case cases[] = {
+        {0, {2}, 21, 35},
+        {0, {0, 2}, 22, 35 + 55},
+        {2, {0, 2}, 21, 35},
+        {2, {0, 1, 6, 7}, 17, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rank " << int(c.rank) << ", " << c.lanes.size() << " lanes");
         MusicScreen s;
         s.WriteChart("88200,1,CLAP,d\r\n88200,1,DRUM,a\r\n");
-        s.tree.WriteText("Tvqe.ini", "[Game]\r\nJoystickButtons=3,4,0,5,6,7,8,9\r\n");
+        s.tree.WriteText("Tvqe.ini", "[Game]\r\nJoystickButtons=7,6,5,4,3,2,1,0\r\n");
         s.devices.settingsFile = s.tree.Native("Tvqe.ini").string();
         std::uint32_t ms = 0;
         s.devices.musicMs = [&ms] { return ms; };
@@ -71,12 +81,13 @@ TEST(JoystickButtons, ButtonsStrikeTheirLanesThroughTheDifficultysFilter)
             unit->Step(1);
         ASSERT_EQ(unit->Phase(), 3);
         ms = 1000;
-        pad.Button(0, true);
-        pad.Button(3, c.rank == 2);
+        for (const int lane : c.lanes)
+            pad.Button(7 - lane, true);
         unit->Step(1);
         EXPECT_EQ(unit->GetGauge(), c.gauge);
         EXPECT_EQ(unit->GetScore(), c.score);
         unit->Step(1);
-        EXPECT_EQ(unit->GetScore(), c.score) << "a button held down strikes once";
+        EXPECT_EQ(unit->GetGauge(), c.gauge) << "a button held down strikes once";
+        EXPECT_EQ(unit->GetScore(), c.score);
     }
 }

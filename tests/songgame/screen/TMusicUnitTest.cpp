@@ -456,3 +456,88 @@ TEST(TMusicUnit, WaveClockFollowsTheStreamsOwnFormatAndNeverGoesBack)
     EXPECT_EQ(unit->GetGauge(), 22);
     EXPECT_EQ(unit->GetScore(), 0);
 }
+
+TEST(TMusicUnit, GaugeAndScoreShowFromTheTitleOn)
+{
+    MusicScreen s;
+    auto unit = s.Unit();
+    ASSERT_TRUE(s.SetupOnce(*unit));
+    unit->Start();
+    unit->Step(1);
+    ASSERT_EQ(unit->Phase(), 1);
+    // The starting gauge 20: large segments 0 and 1 lit, the others unlit; small segment 0 lit.
+    const int big[TMusicUnit::BigPops] = {5, 6, 2, 3, 4};
+    for (int i = 0; i < TMusicUnit::BigPops; ++i)
+        EXPECT_EQ(unit->Panel("PopBig0" + std::to_string(i))->BlockIndex(), big[i]) << i;
+    for (int i = 0; i < TMusicUnit::SmallPops; ++i)
+        EXPECT_EQ(unit->Panel("PopSmall0" + std::to_string(i))->BlockIndex(), i == 0 ? 10 : i) << i;
+    EXPECT_TRUE(unit->Panel("Score00")->Visible());
+    EXPECT_EQ(unit->Panel("Score00")->BlockIndex(), 0);
+    EXPECT_FALSE(unit->Panel("Score01")->Visible());
+}
+
+TEST(TMusicUnit, LyricOfANoteStruckEarlyShowsWhenItFallsDue)
+{
+    MusicScreen s;
+    s.WriteChart("88200,1,CLAP,a,Hi\r\n");
+    std::uint32_t ms = 0;
+    s.devices.musicMs = [&ms] { return ms; };
+    auto unit = s.Unit();
+    unit->SetTimingMode(0);
+    ASSERT_TRUE(s.SetupOnce(*unit));
+    input::ScriptedSongInput keys(s.input);
+    unit->Start();
+    for (int i = 0; i < 60 + 21 + 2; ++i)
+        unit->Step(1);
+    ASSERT_EQ(unit->Phase(), 3);
+    ms = 990; // 10 ms early: a best
+    keys.Press(0x1E);
+    unit->Step(1);
+    EXPECT_EQ(unit->GetScore(), 35);
+    EXPECT_FALSE(unit->Panel("WordP")->Visible());
+    ms = 1000;
+    unit->Step(1);
+    EXPECT_TRUE(unit->Panel("WordP")->Visible());
+    EXPECT_EQ(unit->LyricLength(), 2);
+}
+
+TEST(TMusicUnit, ReleaseFreesTheContinuePromptAfterAnAbort)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t autoMode;
+    };
+    for (const Case& c : {Case{"Escape held", 0}, Case{"a key in the demonstration", 2}}) {
+        SCOPED_TRACE(c.what);
+        MusicScreen s;
+        s.tree.Write("Game_Pak\\SongCount.png", songtest::Png(42, 144, true));
+        s.tree.Write("Game_Pak\\SongCountYN.png", songtest::Png(25, 10, true));
+        std::vector<int> results;
+        s.devices.setResult = [&results](int result) { results.push_back(result); };
+        auto unit = s.Unit();
+        unit->SetAutoMode(c.autoMode);
+        const std::size_t before = s.globals.Listed();
+        ASSERT_TRUE(s.SetupOnce(*unit));
+        input::ScriptedSongInput keys(s.input);
+        unit->Start();
+        for (int i = 0; i < 60 + 21 + 2; ++i)
+            unit->Step(1);
+        ASSERT_EQ(unit->Phase(), 3);
+        if (c.autoMode == 0)
+            keys.Press(0x01); // read by the performance: the prompt never sees it go down
+        s.Music()->ended = true;
+        unit->Step(1);
+        unit->Step(1);
+        ASSERT_EQ(unit->Phase(), 6) << "the gauge is below 40: the continue prompt";
+        ASSERT_NE(unit->Panel("ContinueCount")->Image(), nullptr);
+        if (c.autoMode == 2)
+            keys.Press(0x1E);
+        for (int i = 0; i < 40 && results.empty(); ++i)
+            unit->Step(1);
+        EXPECT_EQ(results, std::vector<int>{2});
+        EXPECT_TRUE(unit->Panel("ContinueInfo")->Visible()) << "aborted with the prompt up";
+        unit->Stop();
+        unit->Release();
+        EXPECT_EQ(s.globals.Listed(), before);
+    }
+}
