@@ -28,6 +28,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(video::SdlVideo& video, const std::stri
 SdlHost::SdlHost(std::unique_ptr<video::SdlWindow> window)
     : window_(std::move(window)), wakeEvent_(SDL_RegisterEvents(1))
 {
+    // The game draws its own cursor: the system's pointer stays hidden over its windows, in a
+    // window and in full screen alike.
+    SDL_ShowCursor(SDL_DISABLE);
 }
 
 SdlHost::~SdlHost() = default;
