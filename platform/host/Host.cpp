@@ -2,6 +2,7 @@
 #include "platform/host/Host.h"
 
 #include "platform/classes/Application.h"
+#include "platform/host/StopSignals.h"
 #include "platform/host/headless/ScriptedHost.h"
 #include "platform/host/sdl/SdlHost.h"
 #include "platform/video/headless/HeadlessVideo.h"
@@ -13,6 +14,9 @@ namespace host {
 
 int Host::Run()
 {
+    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) ask the window to close, the way
+    // its close button does, whatever the back end.
+    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::CloseRequest}); }); });
     while (Turn(true)) {
     }
     return exitCode_;

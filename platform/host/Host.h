@@ -52,7 +52,8 @@ public:
     void SetListener(Listener listener) { listener_ = std::move(listener); }
     void SetIdle(IdleStep idle) { idle_ = std::move(idle); }
 
-    // Runs the loop until Quit; returns the exit code Quit gave.
+    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile SIGTERM and SIGINT
+    // reach the listener as a CloseRequest.
     int Run();
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
