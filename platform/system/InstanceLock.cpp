@@ -34,8 +34,13 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path&
 {
     error.clear();
     // No O_EXCL: of two processes that make a missing file at once, both open the one file and
-    // the lock decides. O_NOFOLLOW: the file may lie in a folder other users can write.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // the lock decides. Read-only, since the lock needs no more. O_NOFOLLOW: the file may lie in
+    // a folder other users can write. There a file another user made refuses O_CREAT (protected
+    // regular files), so it is opened as it is.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(file.c_str(), kFlags | O_CREAT, 0644);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(file.c_str(), kFlags);
     if (fd < 0) {
         error.assign(errno, std::generic_category());
         return nullptr;
