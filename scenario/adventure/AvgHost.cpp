@@ -41,6 +41,12 @@ AnsiString FormAvgHost::SaveFolder() const { return GameForm != nullptr ? GameFo
 
 TGameForm* FormAvgHost::Form() { return GameForm; }
 
+void FormAvgHost::RefreshHover()
+{
+    if (GameForm != nullptr)
+        GameForm->RefreshHover();
+}
+
 void FormAvgHost::SaveConfig(const TUserConfig& config)
 {
     // The form's settings file, the one the logic thread reads and writes.
