@@ -5,7 +5,7 @@
 // listener. Then the window presents what the drawing thread changed. Posted work wakes a waiting
 // loop through an SDL event of its own. The close button is only reported (CloseRequest): the
 // listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
-// game draws its own cursor.
+// game draws its own cursor. Text input is off, so that an input method never takes the keys.
 //
 // Threads: as Host; Create and the destructor on the UI thread.
 #pragma once
