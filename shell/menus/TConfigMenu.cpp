@@ -365,12 +365,6 @@ void TConfigMenu::PlaceParts()
 
 void TConfigMenu::Finalize()
 {
-    // The controls show pictures of the parts sheet: they let go before the sheet goes.
-    for (std::size_t i = 0; i < std::size(kLayout) && i < FPanels.size(); ++i)
-        if (kLayout[i].part != kNoPart && FPanels[i] != nullptr) {
-            FPanels[i]->SetImage(nullptr);
-            FPanels[i]->SetAlpha(nullptr);
-        }
     ConfigPanel()->AllRelease();
     if (FParts != nullptr && MemMan != nullptr)
         MemMan->Delete(FParts);
