@@ -35,8 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long a stop signal may take to end the game, saves included.
 constexpr auto kStopLimit = std::chrono::seconds(5);
-// How long the game may take to start its logic thread on a busy machine.
-constexpr auto kStartLimit = std::chrono::seconds(90);
+// How long the game may take to start its logic thread on a busy machine (both runs stay within
+// the test's time-out).
+constexpr auto kStartLimit = std::chrono::seconds(25);
 
 class GameProcess : public ::testing::Test {
 protected:
