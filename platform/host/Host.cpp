@@ -8,6 +8,7 @@
 #include "platform/video/headless/HeadlessVideo.h"
 #include "platform/video/sdl/SdlVideo.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace host {
@@ -97,6 +98,9 @@ template <typename F> void Host::Guarded(F&& call)
 
 std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client)
 {
+    // The game takes keys, never text: no X input-method server may take them first. Read when
+    // the X connection opens with the video service; Xlib's own compose handling stays.
+    setenv("XMODIFIERS", "@im=none", 1);
     video::BackEnd& video = video::DefaultBackEnd();
     if (auto* sdl = dynamic_cast<video::SdlVideo*>(&video))
         return SdlHost::Create(*sdl, utf8Title, client);
