@@ -2,6 +2,8 @@
 // cursor, a full redraw of a 640x480 panel tree of 50 panels, and a memcpy of the frame, in one run.
 // The figures to read: the cursor-only frame should cost at most 2% of the full redraw, and the full
 // redraw at most 6x the memcpy (Release, full screen: 2.7 us, 187 us and 33 us, 1.5% and 5.7x).
+// Also the player's settings read from a hostile 5 MB "Tvqe.ini" (the keys after 300,000 others),
+// next to reading the same file whole: one pass, so within a small factor of the plain read.
 #include "graphics/bitmaps/TXeAlpha.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "graphics/display/TDDraw.h"
@@ -10,13 +12,17 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/video/headless/HeadlessVideo.h"
 #include "shell/GameGlobals.h"
+#include "shell/config/TUserConfig.h"
 #include "shell/form/TGameForm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -146,5 +152,45 @@ void BM_MemcpyFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemcpyFrame);
+
+// A settings file of about 5 MB: 300,000 junk keys in the section, then the real ones.
+const std::filesystem::path& HostileSettings()
+{
+    static const std::filesystem::path path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "bench_shell_Tvqe.ini";
+        std::ofstream out(file, std::ios::binary);
+        out << "[Game]\r\n";
+        for (int i = 0; i < 300000; ++i)
+            out << "Junk" << i << "=0\r\n";
+        out << "MesBoxTrans=40\r\nMusicTimingMode=Timer\r\n";
+        return file;
+    }();
+    return path;
+}
+
+void BM_ReadSettings5MB(benchmark::State& state)
+{
+    const AnsiString name = FileSystem::FromNative(HostileSettings());
+    for (auto _ : state) {
+        TUserConfig config;
+        LoadUserConfig(config, name);
+        benchmark::DoNotOptimize(config.MesBoxTrans);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(HostileSettings())));
+}
+BENCHMARK(BM_ReadSettings5MB)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFileWhole5MB(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::ifstream in(HostileSettings(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(HostileSettings())));
+}
+BENCHMARK(BM_ReadFileWhole5MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,29 +5,36 @@
 #include "game/SplashPicture.h"
 #include "game/thread/TGameThread.h"
 #include "platform/classes/Application.h"
+#include "platform/classes/MemIniFile.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/host/Host.h"
 #include "platform/system/InstanceLock.h"
 #include "shell/startup/StartupSettings.h"
 
-#include <exception>
+#include <cstdio>
 
 namespace {
 
-// The lock file in the program folder that keeps a second copy from starting.
-constexpr const char* kLockFile = "TVQUINDLE.lock";
+// The name of the lock that keeps a second copy of the game in the same folder from starting.
+constexpr const char* kLockName = "TVQUINDLE";
 
 } // namespace
 
 int GameMain(std::span<const std::string> arguments)
 {
-    const AnsiString folder = FileSystem::ProgramFolder();
-    FileSystem::SetCurrentFolder(folder);
-    // Declared first, released last: after the settings have been written.
-    const std::unique_ptr<InstanceLock> lock = InstanceLock::Acquire(FileSystem::NativePath(folder + kLockFile));
-    if (lock == nullptr)
-        return 0;
     try {
+        const AnsiString folder = FileSystem::ProgramFolder();
+        FileSystem::SetCurrentFolder(folder);
+        // Declared first, released last: after the settings have been written.
+        std::error_code error;
+        const std::unique_ptr<InstanceLock> lock =
+            InstanceLock::AcquireForProgram(kLockName, FileSystem::NativePath(folder), error);
+        if (lock == nullptr && !error)
+            return 0; // another copy runs from this folder
+        if (lock == nullptr)
+            std::fprintf(stderr, "tvqe: no single-instance lock (%s); starting without it\n", error.message().c_str());
+        else // the one copy of this folder: a temporary left here was cut short by a copy that ended
+            TMemIniFile::RemoveStaleTemporaries(Startup::SettingsFile(folder));
         Startup::ReadStartupSettings(folder);
         Startup::ApplySwitches(arguments);
         Application().Title = Startup::kApplicationTitle;
@@ -42,7 +49,7 @@ int GameMain(std::span<const std::string> arguments)
         GameWindow window(*host, {}, TGameThread::Start);
         host->Run();
         Startup::WriteWindowMode(folder);
-    } catch (const std::exception&) {
+    } catch (...) {
         // Dropped without a message, as any failure at this level.
     }
     return 0;

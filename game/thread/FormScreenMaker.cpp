@@ -226,9 +226,6 @@ std::unique_ptr<AdventureScreen> FormScreenMaker::MakeAdventure()
     context.dialog = dialog_;
     context.configMenu = ObjectOf<TConfigMenu>(pendingConfig_.get());
     context.saveMenu = ObjectOf<TSaveMenu>(pendingSave_.get());
-    context.dialog = dialog_;
-    context.configMenu = ObjectOf<TConfigMenu>(pendingConfig_.get());
-    context.saveMenu = ObjectOf<TSaveMenu>(pendingSave_.get());
     return Wrap<AdventureAdapter>(MakeRecorded<TAvgUnit>(context));
 }
 

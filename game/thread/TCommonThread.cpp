@@ -1,13 +1,19 @@
 #include "game/thread/TCommonThread.h"
 
 #include "game/thread/Finally.h"
+#include "platform/fs/FileSystem.h"
+#include "scenario/records/TReadMesTable.h"
+#include "scenario/records/TSystemState.h"
+#include "scenario/saves/SaveFile.h"
 #include "scenario/saves/SystemSave.h"
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
+#include "shell/menus/ShellServices.h"
 #include "shell/sound/GameSoundChannels.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -16,6 +22,10 @@ constexpr std::int8_t kPlainFade = 0;
 constexpr std::int8_t kSongFade = 20;
 constexpr int kFullGauge = 59;
 constexpr std::int32_t kFullLevel = 100;
+// The save menu's failure sound, which every failed save plays.
+constexpr const char* kSaveErrorSound = "SysSEErr";
+// What a system save the game could not read becomes before it is written over.
+constexpr const char* kUnreadSuffix = ".bad";
 
 } // namespace
 
@@ -54,12 +64,42 @@ void TCommonThread::RunStep(int dp)
 
 void TCommonThread::SaveSettings()
 {
-    SaveUserConfig(records_->config, Form().SettingsPath());
+    if (!SaveUserConfig(records_->config, Form().SettingsPath()))
+        std::fprintf(stderr, "tvqe: the settings \"%s\" could not be written\n", Form().SettingsPath().c_str());
 }
 
 void TCommonThread::SaveSystem()
 {
-    SaveSystemData(Form().Services().programFolder, records_->system, records_->readMes);
+    const AnsiString& folder = Form().Services().programFolder;
+    if (!systemSaveChecked_) {
+        systemSaveChecked_ = true;
+        KeepUnreadSystemSave(folder);
+    }
+    if (SaveSystemData(folder, records_->system, records_->readMes))
+        return;
+    std::fprintf(stderr, "tvqe: the system save \"%s\" could not be written\n", SystemSaveName);
+    FormShellServices(Form()).PlaySystemSE(kSaveErrorSound);
+}
+
+void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder)
+{
+    // A damaged save, or one from a newer build, holds the player's scores: the first save of
+    // the run would destroy them, so the file moves aside first, over an older copy.
+    const std::filesystem::path file = FileSystem::NativePath(SaveFilePath(folder, SystemSaveName));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return;
+    auto system = std::make_unique<TSystemState>();
+    TReadMesTable readMes;
+    if (LoadSystemData(folder, *system, readMes))
+        return;
+    std::filesystem::path kept = file;
+    kept += kUnreadSuffix;
+    std::filesystem::rename(file, kept, error);
+    FileSystem::NoteChanged(kept);
+    if (error)
+        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n",
+                     kept.filename().c_str(), error.message().c_str());
 }
 
 // ---- the top of the thread ----

@@ -63,13 +63,16 @@ protected:
     // The per-frame step (empty: none), guarded for the frame threads.
     void SetStep(THandler step);
     // The player's settings file, written after the configuration menu and at the end, and the
-    // system save "TVQESys.sav" (virtual: tests count the writes).
+    // system save "TVQESys.sav" (virtual: tests count the writes). A failed write is told on
+    // stderr, the system save's also with the save menu's error sound; a system save the game
+    // cannot read is kept as "TVQESys.sav.bad" before the run's first write replaces it.
     virtual void SaveSettings();
     virtual void SaveSystem();
 
 private:
     void RunStep(int dp);
     void ReleaseDialog();
+    void KeepUnreadSystemSave(const AnsiString& folder);
     void ReleaseMusic();
     // Request 2 or 3: the screens made again through black or white.
     void RebuildScreens(bool white);
@@ -88,4 +91,5 @@ private:
     bool screensMade_ = false;
     std::int8_t request_ = arRun;
     bool adventureFinished_ = false;
+    bool systemSaveChecked_ = false; // the file on disk was checked before the run's first save
 };

@@ -13,8 +13,11 @@
 // ever raises, so a read-only or missing settings file never ends the game. The name goes through
 // the path layer (backslash, ANSI code page, case-insensitive lookup).
 //
-// Threads: any thread; one process-wide lock makes each read and each read-modify-write of any
-// file whole, so threads writing keys of the same file never lose each other's.
+// Each call reads the whole file: a reader or writer of many keys uses TMemIniFile (MemIniFile.h),
+// which holds the file as one record and writes it back once.
+//
+// Threads: any thread; one process-wide lock makes each read-modify-write of any file whole, so
+// threads writing keys of the same file never lose each other's.
 #pragma once
 
 #include "platform/classes/AnsiString.h"

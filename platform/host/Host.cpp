@@ -2,17 +2,22 @@
 #include "platform/host/Host.h"
 
 #include "platform/classes/Application.h"
+#include "platform/host/StopSignals.h"
 #include "platform/host/headless/ScriptedHost.h"
 #include "platform/host/sdl/SdlHost.h"
 #include "platform/video/headless/HeadlessVideo.h"
 #include "platform/video/sdl/SdlVideo.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace host {
 
 int Host::Run()
 {
+    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) ask the window to close, the way
+    // its close button does, whatever the back end.
+    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::CloseRequest}); }); });
     while (Turn(true)) {
     }
     return exitCode_;
@@ -93,6 +98,9 @@ template <typename F> void Host::Guarded(F&& call)
 
 std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client)
 {
+    // The game takes keys, never text: no X input-method server may take them first. Read when
+    // the X connection opens with the video service; Xlib's own compose handling stays.
+    setenv("XMODIFIERS", "@im=none", 1);
     video::BackEnd& video = video::DefaultBackEnd();
     if (auto* sdl = dynamic_cast<video::SdlVideo*>(&video))
         return SdlHost::Create(*sdl, utf8Title, client);

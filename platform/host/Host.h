@@ -52,7 +52,8 @@ public:
     void SetListener(Listener listener) { listener_ = std::move(listener); }
     void SetIdle(IdleStep idle) { idle_ = std::move(idle); }
 
-    // Runs the loop until Quit; returns the exit code Quit gave.
+    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile SIGTERM and SIGINT
+    // reach the listener as a CloseRequest.
     int Run();
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
@@ -98,7 +99,8 @@ private:
 
 // The host for the process's video back end (video::DefaultBackEnd): an SDL window when the video
 // service runs on SDL, a scripted host over a headless window otherwise. UI thread; null when the
-// window cannot be made.
+// window cannot be made. Called before the video service starts, it keeps X input methods away
+// from the game's keys (XMODIFIERS).
 std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client);
 
 } // namespace host

@@ -2,8 +2,9 @@
 //
 // Under Wayland (WAYLAND_DISPLAY set) the picture goes to "wl-copy --type image/png", under X
 // (DISPLAY set) to "xclip -selection clipboard -t image/png -i"; each tool keeps serving the
-// clipboard after it has read the picture. Without a desktop or without its tool the picture is
-// dropped: a clipboard is a convenience, never a reason to fail.
+// clipboard after it has read the picture. Without a desktop or without its tool the call says so
+// (false) and the caller finds another place for the picture: a clipboard is a convenience, never
+// a reason to fail.
 //
 // Threads: any; the call returns once the tool has read the whole picture.
 #pragma once

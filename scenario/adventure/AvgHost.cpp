@@ -41,4 +41,15 @@ AnsiString FormAvgHost::SaveFolder() const { return GameForm != nullptr ? GameFo
 
 TGameForm* FormAvgHost::Form() { return GameForm; }
 
-void FormAvgHost::SaveConfig(const TUserConfig& config) { SaveUserConfig(config); }
+void FormAvgHost::RefreshHover()
+{
+    if (GameForm != nullptr)
+        GameForm->RefreshHover();
+}
+
+void FormAvgHost::SaveConfig(const TUserConfig& config)
+{
+    // The form's settings file, the one the logic thread reads and writes.
+    if (GameForm != nullptr)
+        SaveUserConfig(config, GameForm->SettingsPath());
+}

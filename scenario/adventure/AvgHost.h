@@ -31,6 +31,8 @@ public:
     virtual TGameForm* Form() = 0;
     // Writes the user settings file (after the configuration menu).
     virtual void SaveConfig(const TUserConfig& config) = 0;
+    // The panels changed under a still pointer: the one under it shows its hover look again.
+    virtual void RefreshHover() = 0;
 };
 
 // The host of the running game: the main form (GameForm) and the logic thread's result; nothing
@@ -48,4 +50,5 @@ public:
     AnsiString SaveFolder() const override;
     TGameForm* Form() override;
     void SaveConfig(const TUserConfig& config) override;
+    void RefreshHover() override;
 };

@@ -55,4 +55,7 @@ public:
     // Plays a system sound from the data files.
     virtual void PlaySystemSE(const AnsiString& name) = 0;
     virtual void UpdateCursor() = 0;
+    // A sub-window came or went under a pointer that did not move: the panel under it shows its
+    // hover look again.
+    virtual void RefreshHover() = 0;
 };

@@ -395,9 +395,11 @@ void AvgSubScreens::StepTextPhases()
         if (*phase == Phase::Opening) {
             *phase = Phase::Open;
             host_.UpdateCursor();
+            host_.RefreshHover();
         } else if (*phase == Phase::Closing) {
             *phase = Phase::Closed;
             Recompute();
+            host_.RefreshHover();
         }
     }
 }
@@ -409,6 +411,7 @@ void AvgSubScreens::StepSideMenu()
     if (menu_ == Phase::Opening) {
         menu_ = Phase::Open;
         host_.UpdateCursor();
+        host_.RefreshHover();
         return;
     }
     if (menu_ != Phase::Closing)
@@ -416,5 +419,6 @@ void AvgSubScreens::StepSideMenu()
     menu_ = Phase::Closed;
     Recompute();
     host_.UpdateCursor();
+    host_.RefreshHover();
     ActOnButton(host_.Windows().MenuWinGetSelected());
 }

@@ -28,6 +28,7 @@ public:
     void HandBack(int result) override { unit_.HandBack(result); }
     void PlaySystemSE(const AnsiString& name) override { unit_.context_.host.PlaySystemSE(name, unit_.dataFiles_); }
     void UpdateCursor() override { unit_.UpdateCursor(); }
+    void RefreshHover() override { unit_.context_.host.RefreshHover(); }
 
 private:
     TAvgUnit& unit_;

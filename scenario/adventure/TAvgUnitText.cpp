@@ -10,6 +10,8 @@
 #include "scenario/windows/TSubWinUnit.h"
 #include "shell/config/TUserConfig.h"
 
+#include <cstdio>
+
 // The message window or novel window the record's pieces go to.
 class TAvgUnit::MessageSink final : public MessageWindowSink {
 public:
@@ -35,7 +37,15 @@ bool TAvgUnit::PrintMessagePiece(TScriptEngine& engine)
 
 void TAvgUnit::MarkMessageRead() { State().SetMessageRead(context_.readMes); }
 
-void TAvgUnit::WriteAutoSave() { SaveGameSlot(context_.host.SaveFolder(), 0, context_.records); }
+// A failed automatic save is told as a failed save in the save menu is, and the game plays on.
+void TAvgUnit::WriteAutoSave()
+{
+    constexpr int kAutoSaveSlot = 0;
+    if (SaveGameSlot(context_.host.SaveFolder(), kAutoSaveSlot, context_.records))
+        return;
+    std::fprintf(stderr, "tvqe: the automatic save \"%s\" could not be written\n", SaveSlotName(kAutoSaveSlot).c_str());
+    context_.host.PlaySystemSE("SysSEErr", dataFiles_);
+}
 
 void TAvgUnit::PrintPiece(const AnsiString& piece, std::int32_t speed)
 {

@@ -1,7 +1,7 @@
 #include "shell/config/TUserConfig.h"
 
 #include "base/util/PathUtils.h"
-#include "platform/classes/IniFile.h"
+#include "platform/classes/MemIniFile.h"
 #include "platform/fs/FileSystem.h"
 
 #include <array>
@@ -125,30 +125,21 @@ AnsiString UserConfigPath()
     return FileSystem::ProgramFolder() + kFileName;
 }
 
-void LoadUserConfig(TUserConfig& config)
-{
-    LoadUserConfig(config, UserConfigPath());
-}
-
 void LoadUserConfig(TUserConfig& config, const AnsiString& path)
 {
     if (!FileIsExist(path.c_str()))
         return;
-    const TIniFile ini(path);
+    const TMemIniFile ini(path);
     for (const Row& row : kRows)
         ReadRow(row, ini.ReadString(kSection, row.key, ""), config);
 }
 
-void SaveUserConfig(const TUserConfig& config)
+bool SaveUserConfig(const TUserConfig& config, const AnsiString& path)
 {
-    SaveUserConfig(config, UserConfigPath());
-}
-
-void SaveUserConfig(const TUserConfig& config, const AnsiString& path)
-{
-    TIniFile ini(path);
-    AnsiString number;
-    for (const Row& row : kRows)
-        if (const char* text = WrittenText(row, config, number))
-            ini.WriteString(kSection, row.key, text);
+    return TMemIniFile::Update(path, [&](TMemIniFile& ini) {
+        AnsiString number;
+        for (const Row& row : kRows)
+            if (const char* text = WrittenText(row, config, number))
+                ini.WriteString(kSection, row.key, text);
+    });
 }

@@ -3,9 +3,9 @@
 // of the settings file "Tvqe.ini" in the program's folder.
 //
 // Reading keeps what the file cannot say: a missing file, key or unknown word leaves the field as
-// it was; a number that is not one, or lies outside its range, gives the field's default. Writing
-// puts every key in the order of the fields. A settings file that cannot be read or written is
-// passed over in silence (the ini file's own rule); it never ends the game.
+// it was; a number that is not one, or lies outside its range, gives the field's default. Reading
+// takes one pass over the file; writing puts every key in the order of the fields and writes the
+// file once. A settings file that cannot be read or written never ends the game.
 #pragma once
 
 #include "platform/classes/AnsiString.h"
@@ -41,11 +41,9 @@ public:
 // The settings file: the program's folder followed by "Tvqe.ini".
 AnsiString UserConfigPath();
 
-// Reads the settings file (UserConfigPath, or the given one) into the record; without a file the
-// record keeps its values.
-void LoadUserConfig(TUserConfig& config);
+// Reads the settings file into the record; without a file the record keeps its values.
 void LoadUserConfig(TUserConfig& config, const AnsiString& path);
 // Writes every key, creating the file when it is missing. A code field holding a value without a
-// word writes nothing for its key, so the file keeps its old line.
-void SaveUserConfig(const TUserConfig& config);
-void SaveUserConfig(const TUserConfig& config, const AnsiString& path);
+// word writes nothing for its key, so the file keeps its old line. False when the file could not
+// be written.
+bool SaveUserConfig(const TUserConfig& config, const AnsiString& path);

@@ -13,7 +13,7 @@
 #include "graphics/panels/TXeRGBPanel.h"
 #include "platform/classes/Application.h"
 #include "platform/classes/Event.h"
-#include "platform/classes/IniFile.h"
+#include "platform/classes/MemIniFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/font/LogicalFont.h"
 #include "platform/fs/FileSystem.h"
@@ -93,7 +93,7 @@ void TGameForm::LoadIni()
     const AnsiString path = SettingsPath();
     if (!FileSystem::IsFile(path))
         return;
-    const TIniFile ini(path);
+    const TMemIniFile ini(path);
     using namespace FormSettings;
     FFPSMode = ReadFPSMode(ini.ReadString(kSection, "FPSMode", ""), FFPSMode);
     FBgmVolume = ReadVolume(ini.ReadString(kSection, "VolumeBGM", ""), FBgmVolume, kDefaultBgmVolume);
@@ -104,17 +104,18 @@ void TGameForm::LoadIni()
 
 void TGameForm::SaveIni()
 {
-    // The settings file class creates the file when it is missing; a write that cannot be made is
+    // One write of the whole file, created when it is missing; a write that cannot be made is
     // dropped without ending the game.
-    TIniFile ini(SettingsPath());
-    using namespace FormSettings;
-    ini.WriteString(kSection, "WindowMode", WindowMode == 1 ? "ON" : "OFF");
-    if (const AnsiString mode = FPSModeText(FFPSMode); !mode.empty())
-        ini.WriteString(kSection, "FPSMode", mode);
-    ini.WriteString(kSection, "VolumeBGM", IntToStr(BgmVolume()));
-    ini.WriteString(kSection, "VolumeVoice", IntToStr(VoiceVolume()));
-    ini.WriteString(kSection, "VolumeSE", IntToStr(SeVolume()));
-    ini.WriteString(kSection, "VolumeRear", IntToStr(AmbientVolume()));
+    TMemIniFile::Update(SettingsPath(), [this](TMemIniFile& ini) {
+        using namespace FormSettings;
+        ini.WriteString(kSection, "WindowMode", WindowMode == 1 ? "ON" : "OFF");
+        if (const AnsiString mode = FPSModeText(FFPSMode); !mode.empty())
+            ini.WriteString(kSection, "FPSMode", mode);
+        ini.WriteString(kSection, "VolumeBGM", IntToStr(BgmVolume()));
+        ini.WriteString(kSection, "VolumeVoice", IntToStr(VoiceVolume()));
+        ini.WriteString(kSection, "VolumeSE", IntToStr(SeVolume()));
+        ini.WriteString(kSection, "VolumeRear", IntToStr(AmbientVolume()));
+    });
 }
 
 int TGameForm::BgmVolume() const

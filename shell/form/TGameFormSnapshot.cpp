@@ -1,5 +1,6 @@
 // TGameForm: the hot keys (Print Screen, Alt+Print Screen, Alt+Enter) taken from the window's key
-// path before queueing, and snapshots to numbered PNG files or the clipboard.
+// path before queueing, and snapshots to numbered PNG files or the clipboard (a file too when no
+// clipboard tool takes the picture).
 #include "shell/form/TGameForm.h"
 
 #include "base/packs/TXeSafeFile.h"
@@ -13,6 +14,7 @@
 #include "platform/system/ClipboardSink.h"
 #include "shell/GameGlobals.h"
 
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <tuple>
@@ -43,14 +45,16 @@ std::unique_ptr<TMemoryStream> EncodePng(TXeRGBBits& bits)
 }
 
 // Writes the picture under its name through a temporary file, so a failed write leaves no part
-// of a file behind; a folder that cannot be written is skipped silently.
-void WriteSnapshotFile(const AnsiString& name, TMemoryStream& png)
+// of a file behind; false when the folder cannot be written.
+bool WriteSnapshotFile(const AnsiString& name, TMemoryStream& png)
 {
     try {
         TXeSafeFile file(name);
         file.Stream().WriteBuffer(png.Memory(), static_cast<int>(png.GetSize()));
         file.Commit();
+        return true;
     } catch (const Exception&) {
+        return false;
     }
 }
 
@@ -114,6 +118,15 @@ void TGameForm::TakeSnapshot(bool withCursor)
         if (bits != nullptr && alpha != nullptr && bits->Width() > 0)
             shot.DrawAlphaMask(x >= 0 ? x : kScreenWidth - bits->Width(), kScreenHeight - bits->Height(), bits, 0, 0,
                                bits->Width(), bits->Height(), alpha);
-    if (const auto png = EncodePng(shot))
-        CopyPngToClipboard(std::span<const std::uint8_t>(png->Memory(), static_cast<std::size_t>(png->GetSize())));
+    const auto png = EncodePng(shot);
+    if (png == nullptr ||
+        CopyPngToClipboard(std::span<const std::uint8_t>(png->Memory(), static_cast<std::size_t>(png->GetSize()))))
+        return;
+    // No clipboard tool took it (none installed, no desktop): the snapshot still arrives, as a file.
+    if (WriteSnapshotFile(name, *png))
+        std::fprintf(stderr, "tvqe: no clipboard tool took the snapshot; it is in \"%s\"\n",
+                     FileSystem::NativePath(name).c_str());
+    else
+        std::fprintf(stderr, "tvqe: no clipboard tool took the snapshot, and \"%s\" could not be written\n",
+                     FileSystem::NativePath(name).c_str());
 }

@@ -2,6 +2,7 @@
 #include "shell/startup/StartupSettings.h"
 
 #include "platform/classes/IniFile.h"
+#include "platform/classes/MemIniFile.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/FormSettings.h"
 
@@ -34,7 +35,7 @@ AnsiString SettingsFile(const AnsiString& programFolder)
 
 void ReadStartupSettings(const AnsiString& programFolder)
 {
-    const TIniFile ini(SettingsFile(programFolder));
+    const TMemIniFile ini(SettingsFile(programFolder));
     WindowMode = UpperCase(ini.ReadString(FormSettings::kSection, "WindowMode", "ON")) == "OFF" ? 0 : 1;
     for (const StartupKey& k : kKeys)
         if (UpperCase(ini.ReadString(k.section, k.key, "OFF")) == "ON")

@@ -38,6 +38,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -501,6 +502,125 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     std::size_t extraLength = 0;
     EXPECT_TRUE(ReadSaveSlot(programFolder, 0, &current, nullptr, extraLength, {}));
     EXPECT_EQ(current.GetScriptNumber(), 1) << "the save the first script makes before the song's scene";
+}
+
+// ---- the game on the player's desktop: its pointer, its snapshots, its folder ----
+
+// The visible pixels of the pointer's picture where it stands now (XFixes); -1 without the
+// extension.
+int VisiblePointerPixels(Display* display)
+{
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error))
+        return -1;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr)
+        return -1;
+    int visible = 0;
+    for (int i = 0; i < image->width * image->height; ++i)
+        visible += (image->pixels[i] >> 24 & 0xFF) != 0 ? 1 : 0;
+    XFree(image);
+    return visible;
+}
+
+// What the X clipboard holds as a PNG picture, read with xclip; empty when nothing is there.
+std::string ClipboardPng(const fs::path& scratch)
+{
+    const std::string command = "xclip -o -selection clipboard -t image/png > '" + scratch.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return ReadText(scratch);
+}
+
+bool IsPng(const std::string& bytes) { return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0; }
+
+// Starts `words` (a program and its arguments) with the test's environment; the process id.
+pid_t Spawn(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t started = -1;
+    return posix_spawnp(&started, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? started : -1;
+}
+
+// Over the game's window only the game's own cursor shows: the system's pointer is hidden there.
+// Print Screen without CapEnable puts the picture on the X clipboard, or, without xclip, into the
+// first snapshot file.
+TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
+{
+    std::ofstream(folder / "Tvqe.ini") << "[Game]\r\nFPSMode=30fps\r\n";
+    Start();
+    const Window game = WaitForWindow();
+    ASSERT_NE(game, 0u) << "the game ended before it showed a window";
+    ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
+
+    const auto [ox, oy] = ClientOrigin(game);
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, ox + 320, oy + 240);
+    XSync(display, False);
+    int visible = -1;
+    Eventually([&] {
+        visible = VisiblePointerPixels(display);
+        return visible == 0;
+    }, std::chrono::seconds(10));
+    if (visible < 0)
+        GTEST_SKIP() << "the X server has no XFixes cursor images";
+    EXPECT_EQ(visible, 0) << "the system pointer shows over the game's window";
+
+    XSetInputFocus(display, game, RevertToParent, CurrentTime);
+    XFlush(display);
+    Tap(game, XK_Print);
+    const bool haveXclip = std::system("command -v xclip >/dev/null 2>&1") == 0;
+    std::string picture;
+    ASSERT_TRUE(Eventually([&] {
+        picture = haveXclip ? ClipboardPng(folder.parent_path() / (folder.filename().string() + ".clip"))
+                            : ReadText(folder / "Snap000.png");
+        return IsPng(picture);
+    })) << (haveXclip ? "no picture on the clipboard" : "no Snap000.png without a clipboard tool");
+    std::error_code ignored;
+    fs::remove(folder.parent_path() / (folder.filename().string() + ".clip"), ignored);
+    EXPECT_TRUE(Alive());
+}
+
+// A folder the player cannot write (a system-wide install, a read-only mount): the game still
+// reaches its title, run as an unprivileged user when the test runs as root, and a second copy of
+// the same folder is still refused while the first runs.
+TEST_F(GameEndToEnd, StartsFromAFolderItCannotWrite)
+{
+    std::vector<std::string> asPlayer;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without setpriv to become an unprivileged user";
+        asPlayer = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    struct Restore {
+        fs::path folder;
+        ~Restore() { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); }
+    } restore{folder};
+
+    std::vector<std::string> words = asPlayer;
+    words.push_back((folder / "tvqe").string());
+    words.push_back("-window");
+    pid = Spawn(words);
+    ASSERT_GT(pid, 0);
+    const Window game = WaitForWindow();
+    ASSERT_NE(game, 0u) << "the game ended before it showed a window (status " << status << ")";
+    ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
+
+    const pid_t second = Spawn(words);
+    ASSERT_GT(second, 0);
+    int secondStatus = 0;
+    const bool ended = Eventually([&] { return waitpid(second, &secondStatus, WNOHANG) == second; });
+    if (!ended) {
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "a second copy of the same folder runs beside the first";
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << "status " << secondStatus;
+    EXPECT_TRUE(Alive()) << "the first copy goes on";
 }
 
 } // namespace

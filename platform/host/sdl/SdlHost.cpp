@@ -28,6 +28,12 @@ std::unique_ptr<SdlHost> SdlHost::Create(video::SdlVideo& video, const std::stri
 SdlHost::SdlHost(std::unique_ptr<video::SdlWindow> window)
     : window_(std::move(window)), wakeEvent_(SDL_RegisterEvents(1))
 {
+    // The game draws its own cursor: the system's pointer stays hidden over its windows, in a
+    // window and in full screen alike.
+    SDL_ShowCursor(SDL_DISABLE);
+    // The game takes keys, never text: with text input off an input method leaves the keys alone
+    // (SDL hands them to it only while text input is on), and the characters come from the keys.
+    SDL_StopTextInput();
 }
 
 SdlHost::~SdlHost() = default;

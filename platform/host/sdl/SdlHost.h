@@ -4,7 +4,8 @@
 // input translator (SdlInput) turns input, focus, enter/leave and close into window events for the
 // listener. Then the window presents what the drawing thread changed. Posted work wakes a waiting
 // loop through an SDL event of its own. The close button is only reported (CloseRequest): the
-// listener decides and calls Quit.
+// listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
+// game draws its own cursor. Text input is off, so that an input method never takes the keys.
 //
 // Threads: as Host; Create and the destructor on the UI thread.
 #pragma once

@@ -1,13 +1,12 @@
 // SdlInput: translates SDL's input and window events of the host's window into window events.
 #include "platform/host/sdl/SdlInput.h"
 
-#include "platform/codepage/CodePage.h"
 #include "platform/host/VirtualKeys.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 
 namespace host {
 
@@ -87,6 +86,39 @@ TShiftState MaskShift(Uint32 mask)
     return shift;
 }
 
+// The shifted forms of the US keyboard's digit and punctuation keys.
+constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
+constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
+
+// The printable character a key types without Ctrl or Alt, 0 when none: letters and the keys of
+// the US keyboard by the layout's key code, the keypad's digits with Num Lock and its signs.
+char TypedCharacter(const SDL_Keysym& key)
+{
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        const bool upper = shift != ((key.mod & KMOD_CAPS) != 0);
+        return static_cast<char>((upper ? 'A' : 'a') + (key.sym - SDLK_a));
+    }
+    if (key.sym == SDLK_SPACE)
+        return ' ';
+    if (key.sym > ' ' && key.sym < 0x7F) {
+        const char plain = static_cast<char>(key.sym);
+        const std::size_t at = kUnshifted.find(plain);
+        return shift && at != std::string_view::npos ? kShifted[at] : plain;
+    }
+    const SDL_Scancode code = key.scancode;
+    if ((key.mod & KMOD_NUM) != 0 && code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0)
+        return code == SDL_SCANCODE_KP_0 ? '0' : static_cast<char>('1' + (code - SDL_SCANCODE_KP_1));
+    switch (code) {
+    case SDL_SCANCODE_KP_DIVIDE: return '/';
+    case SDL_SCANCODE_KP_MULTIPLY: return '*';
+    case SDL_SCANCODE_KP_MINUS: return '-';
+    case SDL_SCANCODE_KP_PLUS: return '+';
+    case SDL_SCANCODE_KP_PERIOD: return (key.mod & KMOD_NUM) != 0 ? '.' : 0;
+    default: return 0;
+    }
+}
+
 // The control character a Windows keyboard types with a key, 0 when none.
 char ControlCharacter(std::uint16_t key)
 {
@@ -141,9 +173,6 @@ void SdlInput::Translate(const SDL_Event& event, std::vector<WindowEvent>& out)
     case SDL_KEYUP:
         Key(event, out);
         break;
-    case SDL_TEXTINPUT:
-        Text(event.text.text, out);
-        break;
     case SDL_MOUSEMOTION:
         e.kind = Kind::MouseMove;
         e.shift = ModifierShift(SDL_GetModState()) | MaskShift(event.motion.state);
@@ -183,9 +212,11 @@ void SdlInput::Key(const SDL_Event& event, std::vector<WindowEvent>& out) const
     e.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
     e.shift = ModifierShift(event.key.keysym.mod);
     out.push_back(e);
+    if (e.kind != Kind::KeyDown || (e.shift & (ssCtrl | ssAlt)) != 0)
+        return;
     const char control = ControlCharacter(e.key);
-    if (e.kind == Kind::KeyDown && control != 0 && (e.shift & (ssCtrl | ssAlt)) == 0)
-        out.push_back(WindowEvent{.kind = Kind::KeyPress, .key = static_cast<std::uint8_t>(control)});
+    if (const char typed = control != 0 ? control : TypedCharacter(event.key.keysym); typed != 0)
+        out.push_back(WindowEvent{.kind = Kind::KeyPress, .key = static_cast<std::uint8_t>(typed)});
 }
 
 void SdlInput::Button(const SDL_Event& event, std::vector<WindowEvent>& out)
@@ -238,12 +269,6 @@ void SdlInput::Window(const SDL_Event& event, std::vector<WindowEvent>& out)
         return;
     }
     out.push_back(e);
-}
-
-void SdlInput::Text(const char* utf8, std::vector<WindowEvent>& out) const
-{
-    for (const char byte : CodePage::FromUtf8(utf8))
-        out.push_back(WindowEvent{.kind = Kind::KeyPress, .key = static_cast<std::uint8_t>(byte)});
 }
 
 void SdlInput::Place(WindowEvent& event, int windowX, int windowY) const

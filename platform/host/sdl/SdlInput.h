@@ -3,8 +3,9 @@
 // Keys: SDL's scancodes become virtual-key codes (letters by the key's own letter, so a keyboard
 // layout's letters hold); the shift state is the event's own modifiers. Return, Backspace, Escape
 // and Tab without Ctrl or Alt also type their control character after the key-down, as a Windows
-// keyboard does. Typed text arrives as UTF-8 and is delivered as key presses, one per byte of its
-// ANSI code-page form. Mouse: positions are client coordinates of the picture, mapped back
+// keyboard does, and the keys of printable characters type theirs (the US keyboard's shifted
+// signs). Text input is off (the host turns it off): an input method's text and composition
+// events are swallowed, so that it cannot keep keys from the game. Mouse: positions are client coordinates of the picture, mapped back
 // through the fit rectangle when the window shows the picture scaled (full screen) and clamped to
 // the picture in the black bars (unscaled, a captured mouse may lie outside, as on Windows); the shift state holds the modifiers and the buttons held (the
 // pressed one included on a down, the released one excluded on an up); an even click count marks
@@ -38,7 +39,6 @@ private:
     void Key(const SDL_Event& event, std::vector<WindowEvent>& out) const;
     void Button(const SDL_Event& event, std::vector<WindowEvent>& out);
     void Window(const SDL_Event& event, std::vector<WindowEvent>& out);
-    void Text(const char* utf8, std::vector<WindowEvent>& out) const;
     void Place(WindowEvent& event, int windowX, int windowY) const;
 
     video::Size picture_{640, 480};

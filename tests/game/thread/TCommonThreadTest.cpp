@@ -2,7 +2,14 @@
 
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
+#include "scenario/records/TReadMesTable.h"
+#include "scenario/records/TSystemState.h"
+#include "scenario/saves/SystemSave.h"
 #include "tests/game/thread/ThreadFixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -23,6 +30,50 @@ TEST_F(TCommonThreadTest, TheEndOfTheGameReleasesTheDialogThenWritesTheSystemSav
     EXPECT_TRUE(SystemSaveWritten());
     EXPECT_TRUE(SettingsWritten());
     EXPECT_EQ(form->GetState(), fsClosing);
+    EXPECT_EQ(closes, 1);
+}
+
+// A system save the game cannot read (damaged, or from a newer build) still holds the player's
+// scores: the end of the game keeps the newest such file as "TVQESys.sav.bad" before writing its
+// own. A readable one is simply replaced.
+TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenOver)
+{
+    const auto save = folder.Path() / "TVQESys.sav";
+    const auto bad = folder.Path() / "TVQESys.sav.bad";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(bad, std::ios::binary) << "an older unreadable save";
+    std::ofstream(save, std::ios::binary) << "scores from a newer build";
+    auto thread = MakeThread<CommonThread>();
+    thread->body = [](CommonThread& t) { t.AbortGame(); };
+    thread->Execute();
+    EXPECT_EQ(read(bad), "scores from a newer build") << "the newest unreadable save is kept";
+    TSystemState system;
+    TReadMesTable readMes;
+    EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "the game's own save is written";
+
+    std::filesystem::remove(bad);
+    auto again = MakeThread<CommonThread>();
+    again->body = [](CommonThread& t) { t.AbortGame(); };
+    again->Execute();
+    EXPECT_FALSE(std::filesystem::exists(bad)) << "a save the game can read is not kept aside";
+}
+
+// A system save that cannot be written (here a folder stands in its place) is told on stderr;
+// the game still ends normally and writes its settings.
+TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
+{
+    std::filesystem::create_directory(folder.Path() / "TVQESys.sav");
+    auto thread = MakeThread<CommonThread>();
+    thread->body = [](CommonThread& t) { t.AbortGame(); };
+    testing::internal::CaptureStderr();
+    thread->Execute();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("TVQESys.sav"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "TVQESys.sav")) << "a folder is no save to keep";
+    EXPECT_TRUE(SettingsWritten());
     EXPECT_EQ(closes, 1);
 }
 

@@ -53,6 +53,7 @@ public:
     void HandBack(int result) override { calls.push_back("result " + std::to_string(result)); }
     void PlaySystemSE(const AnsiString& name) override { calls.push_back("se " + name); }
     void UpdateCursor() override {}
+    void RefreshHover() override { ++hoverRefreshes; }
 
     AvgWaits waits;
     AvgModes modes;
@@ -68,6 +69,7 @@ public:
     AnsiString saveFolder;
     AvgSubScreens* subs = nullptr;
     std::vector<std::string> calls;
+    int hoverRefreshes = 0;
 };
 
 class AvgSubScreensFixture : public ShellTest::FormFixture {

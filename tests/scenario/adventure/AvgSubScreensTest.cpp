@@ -209,6 +209,29 @@ TEST_F(AvgSubScreensTest, SideMenuButtonsActOnceTheMenuHasClosed)
     EXPECT_EQ(host.calls, Calls{"result 0"});
 }
 
+// A sub-window that has come or gone leaves other panels under a pointer that did not move: each
+// settled opening and closing has the panel under the pointer show its hover look again, and
+// frames that change nothing do not.
+TEST_F(AvgSubScreensTest, EverySubWindowThatSettlesRefreshesTheHover)
+{
+    Enter(WaitState::Click);
+    ChooseButton(AvgSubScreens::kSkip);
+    EXPECT_EQ(host.hoverRefreshes, 2) << "the side menu opened and closed";
+    ChooseButton(AvgSubScreens::kHideText);
+    ASSERT_TRUE(FramesUntil([this] { return subs->HiddenText() == Phase::Open; }));
+    EXPECT_EQ(host.hoverRefreshes, 5) << "the text windows hidden";
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(host.hoverRefreshes, 5);
+    host.Click();
+    ASSERT_TRUE(FramesUntil([this] { return subs->HiddenText() == Phase::Closed; }));
+    EXPECT_EQ(host.hoverRefreshes, 6) << "the text windows back";
+    OpenBacklog();
+    subs->BacklogCode(6);
+    ASSERT_TRUE(FramesUntil([this] { return subs->Backlog() == Phase::Closed; }));
+    EXPECT_EQ(host.hoverRefreshes, 8) << "the backlog opened and closed";
+}
+
 TEST_F(AvgSubScreensTest, ExitAsksFirstOnlyWithExitConfirm)
 {
     Enter(WaitState::Click);

@@ -42,6 +42,7 @@ public:
     AnsiString SaveFolder() const override { return saveFolder; }
     TGameForm* Form() override { return nullptr; }
     void SaveConfig(const TUserConfig&) override { ++configSaves; }
+    void RefreshHover() override { ++hoverRefreshes; }
 
     GameSoundChannels* sound = nullptr;
     AnsiString saveFolder;
@@ -52,6 +53,7 @@ public:
     int cursor = 0;
     int frameResets = 0;
     int configSaves = 0;
+    int hoverRefreshes = 0;
 };
 
 class AvgFixture : public ::testing::Test {

@@ -10,6 +10,8 @@
 #include "scenario/stage/TStageUnit.h"
 #include "scenario/windows/TSubWinUnit.h"
 
+#include <algorithm>
+
 using namespace AvgTest;
 
 namespace {
@@ -118,6 +120,25 @@ TEST_F(TAvgUnitScenario, TheAutomaticSaveRestoresThePosition)
     unit_->OnEvent(5);
     ASSERT_GE(ToPlayer(), 1);
     EXPECT_EQ(Record().GetVar(1), 0);
+}
+
+// A save folder that refuses the file: the player hears the error sound, stderr says which save
+// failed, and the scenario goes on to its choice.
+TEST_F(TAvgUnitScenario, AFailedAutomaticSaveIsToldAndTheGamePlaysOn)
+{
+    host_.saveFolder += "\\missing\\";
+    Start();
+    for (int click = 0; click < 2; ++click) {
+        ASSERT_GE(ToPlayer(), 1);
+        unit_->OnEvent(1);
+    }
+    testing::internal::CaptureStderr();
+    const int frames = ToPlayer();
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_GE(frames, 1);
+    EXPECT_EQ(Wait(), WaitState::Choice);
+    EXPECT_NE(std::find(host_.systemSounds.begin(), host_.systemSounds.end(), "SysSEErr"), host_.systemSounds.end());
+    EXPECT_NE(told.find("TVQE00.sav"), std::string::npos) << told;
 }
 
 TEST_F(TAvgUnitScenario, AQuickSaveAndQuickLoadReturnToTheSavedPage)

@@ -1,6 +1,7 @@
 #include "shell/config/TUserConfig.h"
 
 #include "base/PackFixture.h"
+#include "support/RenameWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,27 @@ TEST_F(TUserConfigTest, WritesAllNineteenKeysInOrderCreatingTheFile)
     EXPECT_NE(text.find("WindowMode=ON"), std::string::npos);
 }
 
-TEST_F(TUserConfigTest, AFileThatCannotBeWrittenOrReadIsPassedOverInSilence)
+// The game saves its settings with the state lock held: a save replaces the file once, with or
+// without a file before it, and a read writes nothing.
+TEST_F(TUserConfigTest, ASaveReplacesTheFileOnceAndAReadNever)
+{
+    TestSupport::RenameWatch renames(folder_.Native(), "Tvqe.ini");
+    TUserConfig config;
+    EXPECT_TRUE(SaveUserConfig(config, Path()));
+    EXPECT_EQ(renames.Take(), 1) << "a new file";
+    config.MesBoxTrans = 40;
+    EXPECT_TRUE(SaveUserConfig(config, Path()));
+    EXPECT_EQ(renames.Take(), 1) << "over the old one";
+    LoadUserConfig(config, Path());
+    EXPECT_EQ(renames.Take(), 0);
+}
+
+TEST_F(TUserConfigTest, AFileThatCannotBeWrittenOrReadIsPassedOver)
 {
     const AnsiString unreachable = folder_.Name("missing\\folder\\Tvqe.ini");
     TUserConfig config;
     config.MesBoxTrans = 70;
-    EXPECT_NO_THROW(SaveUserConfig(config, unreachable));
+    EXPECT_FALSE(SaveUserConfig(config, unreachable)) << "the caller is told";
     EXPECT_NO_THROW(LoadUserConfig(config, unreachable));
     EXPECT_EQ(config.MesBoxTrans, 70);
     EXPECT_TRUE(UserConfigPath().ends_with("\\Tvqe.ini"));

@@ -9,6 +9,7 @@
 #include "tests/shell/FormTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -174,6 +175,24 @@ TEST_F(TGameFormSnapshotTest, TheClipboardGetsThePictureWithTheOverlays)
     EXPECT_EQ(picture->pixels[(480 - 16) * 640 + 8], shelltest::PatternColour(0, 0) & 0xFFFFFF);
     EXPECT_EQ(picture->pixels[(480 - 12) * 640 + 580], shelltest::PatternColour(0, 0) & 0xFFFFFF);
     EXPECT_EQ(picture->pixels[470 * 640 + 7], 0x203040u) << "beside the logo the picture stays";
+}
+
+// Without a clipboard tool (none installed, no desktop) the snapshot goes to the next free file,
+// with the logo as the clipboard would have had it, and stderr says where.
+TEST_F(TGameFormSnapshotTest, ASnapshotNoClipboardTakesGoesToAFile)
+{
+    CapEnable = 0;
+    SetClipboardSink([](std::span<const std::uint8_t>) { return false; });
+    Show();
+    std::ofstream(Snap(0)) << "x";
+    testing::internal::CaptureStderr();
+    form->TakeSnapshot(false);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const auto picture = DecodePng(ReadFile(Snap(1)));
+    ASSERT_TRUE(picture) << "the next free number";
+    EXPECT_EQ(picture->pixels[(480 - 16) * 640 + 8], shelltest::PatternColour(0, 0) & 0xFFFFFF);
+    EXPECT_NE(told.find("Snap001.png"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
 TEST_F(TGameFormSnapshotTest, AFolderThatCannotBeWrittenGetsNoFile)

@@ -6,6 +6,7 @@
 #include "platform/font/LogicalFont.h"
 #include "shell/sound/GameSoundChannels.h"
 #include "sound/TDSound.h"
+#include "support/RenameWatch.h"
 #include "tests/shell/FormTestSupport.h"
 
 #include <fstream>
@@ -153,13 +154,18 @@ TEST_F(TGameFormTest, SettingsOutOfRangeFallBackAndEmptyValuesKeepTheDefaults)
     EXPECT_EQ(form->AmbientVolume(), 90);
 }
 
-TEST_F(TGameFormTest, SettingTheSameFPSModeWritesNothing)
+// The mode changes inside a frame: its settings reach the file in one write.
+TEST_F(TGameFormTest, AnFPSModeChangeWritesTheSettingsOnceAndTheSameModeNever)
 {
     form = std::make_unique<TGameForm>(nullptr, "Script", "Game", Services(), window.get());
+    TestSupport::RenameWatch renames(folder.Path(), "Tvqe.ini");
     form->SetFPSMode(fpsFull);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Tvqe.ini"));
     form->SetFPSMode(fps15);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Tvqe.ini"));
+    EXPECT_EQ(renames.Take(), 1);
+    form->SetFPSMode(fpsNoSync);
+    EXPECT_EQ(renames.Take(), 1);
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +121,49 @@ TEST_F(ScriptedHostTest, ThePointerFollowsTheMouseEventsAndWarps)
     EXPECT_EQ(at(), std::pair(30, 40));
     host_.WarpPointer(320, 240);
     EXPECT_EQ(at(), std::pair(320, 240));
+}
+
+// A session's end (SIGTERM) and Ctrl+C (SIGINT) reach a running loop as close requests, handed to
+// the UI thread like any event; once the loop has ended the process's own handlers are back.
+TEST_F(ScriptedHostTest, StopSignalsAreCloseRequestsWhileTheLoopRuns)
+{
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    std::vector<Kind> seen;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    bool onUiThread = true;
+    host_.SetListener([&](const WindowEvent& e) {
+        seen.push_back(e.kind);
+        onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
+        if (e.kind == Kind::CloseRequest && seen.size() == 2)
+            host_.Quit(0);
+    });
+    host_.Post([] {
+        std::raise(SIGTERM);
+        std::raise(SIGINT);
+    });
+    // A loop the signals never reach ends after the time-out with another exit code.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (!ended.wait_for(guard, std::chrono::seconds(30), [&] { return done; }))
+            host_.Quit(1);
+    });
+    const int exitCode = host_.Run();
+    {
+        const std::lock_guard guard(lock);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(seen, (std::vector<Kind>{Kind::CloseRequest, Kind::CloseRequest}));
+    EXPECT_TRUE(onUiThread);
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
-// SdlInput: SDL's key, text, mouse, wheel and window events as window events, in a table; mouse
-// positions in full screen through the fit rectangle.
+// SdlInput: SDL's key, mouse, wheel and window events as window events, in a table, with the
+// characters keys type and an input method's text swallowed; mouse positions in full screen
+// through the fit rectangle.
 #include "platform/host/sdl/SdlInput.h"
 
-#include "platform/codepage/CodePage.h"
 #include "platform/host/VirtualKeys.h"
 
 #include <SDL.h>
-#include "support/ScopedState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,14 @@ SDL_Event Text(const char* utf8)
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    return e;
+}
+
+SDL_Event Editing(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
     return e;
 }
 
@@ -103,36 +110,51 @@ struct Case {
 TEST(SdlInput, TranslatesEventsToWindowEvents)
 {
     const Case cases[] = {
-        {"letter", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), {K(Kind::KeyDown, 'A')}},
-        {"letter by layout", Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_a), {K(Kind::KeyDown, 'A')}},
+        {"letter", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), {K(Kind::KeyDown, 'A'), Press('a')}},
+        {"letter by layout", Key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_a), {K(Kind::KeyDown, 'A'), Press('a')}},
+        {"shifted letter", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), {K(Kind::KeyDown, 'A', ssShift), Press('A')}},
+        {"letter with caps lock", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_CAPS), {K(Kind::KeyDown, 'A'), Press('A')}},
+        {"shifted with caps lock", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_CAPS | KMOD_RSHIFT),
+         {K(Kind::KeyDown, 'A', ssShift), Press('a')}},
+        {"ctrl+letter types nothing", Key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), {K(Kind::KeyDown, 'C', ssCtrl)}},
+        {"letter released", Key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a), {K(Kind::KeyUp, 'A')}},
         {"letter without keycode", Key(SDL_KEYUP, SDL_SCANCODE_Z), {K(Kind::KeyUp, 'Z')}},
-        {"digit 1", Key(SDL_KEYDOWN, SDL_SCANCODE_1), {K(Kind::KeyDown, '1')}},
+        {"digit 1", Key(SDL_KEYDOWN, SDL_SCANCODE_1, SDLK_1), {K(Kind::KeyDown, '1'), Press('1')}},
         {"digit 9", Key(SDL_KEYDOWN, SDL_SCANCODE_9), {K(Kind::KeyDown, '9')}},
-        {"digit 0", Key(SDL_KEYDOWN, SDL_SCANCODE_0), {K(Kind::KeyDown, '0')}},
+        {"digit 0", Key(SDL_KEYDOWN, SDL_SCANCODE_0, SDLK_0), {K(Kind::KeyDown, '0'), Press('0')}},
+        {"shifted digit", Key(SDL_KEYDOWN, SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT), {K(Kind::KeyDown, '2', ssShift), Press('@')}},
+        {"semicolon", Key(SDL_KEYDOWN, SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON), {K(Kind::KeyDown, VK_OEM_1), Press(';')}},
+        {"shifted quote", Key(SDL_KEYDOWN, SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, KMOD_RSHIFT),
+         {K(Kind::KeyDown, VK_OEM_7, ssShift), Press('"')}},
         {"keypad 0", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_0), {K(Kind::KeyDown, VK_NUMPAD0)}},
         {"keypad 9", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_9), {K(Kind::KeyDown, VK_NUMPAD0 + 9)}},
-        {"F1", Key(SDL_KEYDOWN, SDL_SCANCODE_F1), {K(Kind::KeyDown, VK_F1)}},
+        {"keypad 7 with num lock", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM),
+         {K(Kind::KeyDown, VK_NUMPAD0 + 7), Press('7')}},
+        {"keypad 0 with num lock", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM),
+         {K(Kind::KeyDown, VK_NUMPAD0), Press('0')}},
+        {"keypad plus", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS), {K(Kind::KeyDown, VK_ADD), Press('+')}},
+        {"F1", Key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1), {K(Kind::KeyDown, VK_F1)}},
         {"F12", Key(SDL_KEYDOWN, SDL_SCANCODE_F12), {K(Kind::KeyDown, VK_F1 + 11)}},
-        {"space", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), {K(Kind::KeyDown, VK_SPACE)}},
+        {"space", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), {K(Kind::KeyDown, VK_SPACE), Press(' ')}},
         {"print screen", Key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN), {K(Kind::KeyDown, VK_SNAPSHOT)}},
         {"alt print screen", Key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LALT),
          {K(Kind::KeyDown, VK_SNAPSHOT, ssAlt)}},
-        {"arrows", Key(SDL_KEYDOWN, SDL_SCANCODE_UP), {K(Kind::KeyDown, VK_UP)}},
+        {"arrows", Key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP), {K(Kind::KeyDown, VK_UP)}},
         {"left shift", Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), {K(Kind::KeyDown, VK_SHIFT, ssShift)}},
         {"right ctrl", Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL), {K(Kind::KeyDown, VK_CONTROL, ssCtrl)}},
         {"ctrl released", Key(SDL_KEYUP, SDL_SCANCODE_LCTRL), {K(Kind::KeyUp, VK_CONTROL)}},
         {"alt", Key(SDL_KEYDOWN, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), {K(Kind::KeyDown, VK_MENU, ssAlt)}},
-        {"return types CR", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), {K(Kind::KeyDown, VK_RETURN), Press('\r')}},
+        {"return types CR", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), {K(Kind::KeyDown, VK_RETURN), Press('\r')}},
         {"keypad enter", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), {K(Kind::KeyDown, VK_RETURN), Press('\r')}},
         {"alt+enter types nothing", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
          {K(Kind::KeyDown, VK_RETURN, ssAlt)}},
         {"return released", Key(SDL_KEYUP, SDL_SCANCODE_RETURN), {K(Kind::KeyUp, VK_RETURN)}},
-        {"escape", Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), {K(Kind::KeyDown, VK_ESCAPE), Press(0x1B)}},
+        {"escape", Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), {K(Kind::KeyDown, VK_ESCAPE), Press(0x1B)}},
         {"backspace", Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE), {K(Kind::KeyDown, VK_BACK), Press('\b')}},
         {"shift+tab", Key(SDL_KEYDOWN, SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), {K(Kind::KeyDown, VK_TAB, ssShift), Press('\t')}},
         {"a key without a code", Key(SDL_KEYDOWN, SDL_SCANCODE_MUTE), {}},
-        {"typed text", Text("a-Z"), {Press('a'), Press('-'), Press('Z')}},
-        {"typed GBK character", Text("\xE4\xB8\xAD"), {Press(0xD6), Press(0xD0)}}, // U+4E2D
+        {"an input method's text is swallowed", Text("a-Z"), {}},
+        {"an input method's composition is swallowed", Editing("\xE4\xB8\xAD"), {}},
         {"move", Motion(100, 200), {M(Kind::MouseMove, 0, 100, 200)}},
         {"drag", Motion(1, 2, SDL_BUTTON_LMASK | SDL_BUTTON_MMASK), {M(Kind::MouseMove, ssLeft | ssMiddle, 1, 2)}},
         {"move with ctrl", Motion(3, 4), {M(Kind::MouseMove, ssCtrl, 3, 4)}, KMOD_LCTRL},
@@ -156,7 +178,6 @@ TEST(SdlInput, TranslatesEventsToWindowEvents)
         {"quit", Quit(), {Only(Kind::CloseRequest)}},
         {"exposed", Window(SDL_WINDOWEVENT_EXPOSED), {}},
     };
-    const TestSupport::ScopedAnsiCodePage gbk(CodePage::Gbk);
     for (const Case& c : cases) {
         host::SdlInput input; // each case from nothing held
         SDL_SetModState(c.heldModifiers);
