@@ -98,7 +98,13 @@ bool TScriptEngine::RestoreState()
     // A script was rebuilt or is missing: the scene replays from its start with the state it had then.
     const std::string name(state.GetSceneName().c_str());
     state = context_.sceneStart;
-    return StartScene(name);
+    if (StartScene(name))
+        return true;
+    // The snapshot holds the previous scene's position, which the loaded script knows nothing of.
+    state.SetHalt(true);
+    state.SetStop(false);
+    state.SetGameMode(0);
+    return false;
 }
 
 bool TScriptEngine::Resume()

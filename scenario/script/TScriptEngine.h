@@ -51,6 +51,8 @@ public:
     // False when the table is not loaded, the name is 64 bytes or longer (refused before anything
     // changes), no scene has it, or its script does not load.
     bool StartScene(std::string_view name);
+    // A position whose scripts changed replays its scene from the snapshot; when that scene is gone
+    // too the script halts (game mode 0, stop clear): no code runs at a position of another script.
     bool RestoreState();
     bool Resume();
     // True when the script has halted. Executes at most `budget` turns (an instruction or a message

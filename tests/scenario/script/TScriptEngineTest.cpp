@@ -401,6 +401,35 @@ TEST_F(TScriptEngineTest, RestoreContinuesOrReplaysTheScene)
     EXPECT_EQ(state_.GetValueCount(), 0);
 }
 
+// A load whose scene is gone from the table: the snapshot's position (script 1, at its scene
+// instruction) must not run on the script the engine still holds (script 2 of the in-game load).
+TEST_F(TScriptEngineTest, AFailedReplayHaltsAndRunsNoOtherScriptsCode)
+{
+    const std::string first = ".script 1\n.stamp 1\n.scene \"a\" a\na:\nscene \"b\"\nhalt\n";
+    const std::string second = "b:\npush 0\npush 0\nclickwait\n";
+    Load(first + ".scene \"b\" 2 b\n.script 2\n.stamp 20\n" + second);
+    ASSERT_TRUE(engine_->StartScene("a"));
+    EXPECT_FALSE(engine_->Run());
+    ASSERT_EQ(state_.GetSceneName(), "b");
+    ASSERT_FALSE(sceneStart_.GetHalt());
+    const TGameState saved = state_;
+    const TGameState savedStart = sceneStart_;
+
+    Load(first + ".script 2\n.stamp 21\n" + second);
+    ASSERT_TRUE(engine_->LoadScript(2));
+    state_ = saved;
+    sceneStart_ = savedStart;
+    state_.SetGameMode(1);
+    EXPECT_FALSE(engine_->RestoreState());
+    EXPECT_TRUE(state_.GetHalt());
+    EXPECT_FALSE(state_.GetStop());
+    EXPECT_EQ(state_.GetGameMode(), 0);
+    screen_.Take();
+    EXPECT_TRUE(engine_->Run());
+    EXPECT_EQ(screen_.Take(), std::vector<std::string>{});
+    EXPECT_EQ(state_.GetValueCount(), 0);
+}
+
 TEST_F(TScriptEngineTest, RestoreChecksTheStampOfEveryCallFrame)
 {
     const std::string caller = ".script 1\n.stamp 1\n.scene \"s\" main\nmain:\ncall \"scr2::sub\"\nhalt\n";
