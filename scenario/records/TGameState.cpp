@@ -282,6 +282,14 @@ std::int32_t TGameState::PeekValue() const
     return FValueStack[FValueCount - 1];
 }
 
+void TGameState::SetValueStack(std::int32_t base, std::int32_t count)
+{
+    if (!IsStackState(base, count))
+        throw EGameErr();
+    FValueBase = base;
+    FValueCount = count;
+}
+
 void TGameState::ClearStack()
 {
     FValueCount = 0;

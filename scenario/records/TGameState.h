@@ -135,6 +135,9 @@ public:
     // Both raise EGameErr when the count is at the base.
     std::int32_t PopValue();
     std::int32_t PeekValue() const;
+    // Sets base and count as a call frame saved them (the slots keep their values); raises EGameErr
+    // for a pair the stack cannot hold.
+    void SetValueStack(std::int32_t base, std::int32_t count);
     // Empties the stack and the call frames.
     void ClearStack();
     std::int32_t GetFrameCount() const { return FFrameCount; }

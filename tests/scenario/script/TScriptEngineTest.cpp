@@ -286,9 +286,33 @@ TEST_F(TScriptEngineTest, CallsLeaveOneValueAndKeepTheBase)
     ASSERT_TRUE(engine_->StartScene("s"));
     state_.SetFrameWord1(77);
     EXPECT_TRUE(engine_->Run());
-    EXPECT_EQ(Stack(), (Values{9, 0, 3, 0, 77}));
+    EXPECT_EQ(Stack(), (Values{9, 0, 3, 4, 0, 77})) << "the return restores the caller's count";
     EXPECT_EQ(state_.GetFrameCount(), 0);
     EXPECT_EQ(state_.GetValueBase(), 0);
+}
+
+// The caller pushes 9 and 4, then calls `f`: the return sets the caller's count back and pushes the
+// callee's topmost value above it, or 0.
+TEST_F(TScriptEngineTest, AReturnRestoresTheCallersCountAndPushesOneResult)
+{
+    const struct {
+        const char* callee;
+        Values stack;
+    } cases[] = {
+        {"", {9, 4, 0}},
+        {"push 1\npush 2\npush 3", {9, 4, 3}},
+        {"drop", {9, 4, 0}},
+        {"drop\ndrop", {9, 4, 0}},
+        {"drop\npush 5", {9, 5, 0}},
+        {"drop\npush 5\npush 6", {9, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callee);
+        StartWith("push 9\npush 4\ncall f", std::string("f:\n") + c.callee + "\nret\n");
+        EXPECT_TRUE(engine_->Run());
+        EXPECT_EQ(Stack(), c.stack);
+        EXPECT_EQ(state_.GetValueBase(), 0);
+    }
 }
 
 TEST_F(TScriptEngineTest, NestingAndStackLimits)
