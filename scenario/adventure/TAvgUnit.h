@@ -67,6 +67,9 @@ public:
     static constexpr int kResultEndGame = 1;
     static constexpr int kResultLoaded = 4;
     static constexpr int kResultExit = 5;
+    // Engine runs one frame's run state goes through at most: each ends at a command that yielded,
+    // and some of those (a movie that does not open) cost a file look-up.
+    static constexpr int kRunsPerFrame = 1000;
 
     explicit TAvgUnit(const Context& context);
     // Finalises when initialised.

@@ -104,14 +104,19 @@ void TAvgUnit::RunEngine()
 {
     TGameState& s = State();
     // Each run goes on to the next yield; a run that ends without one (the script stopped, or the
-    // engine's step bound was reached) gives the frame back.
-    while (running_ && waits_.State() == WaitState::Run && !s.GetStop()) {
-        if (engine_->Run()) {
+    // step bound was reached) gives the frame back. Commands that yield without starting a wait
+    // leave the state at 1, so the runs of one frame share the engine's step bound and are
+    // counted too: a script looping over such commands still gives the frame back, and the
+    // player's menu and keys get their turn.
+    int budget = TScriptEngine::StepBound;
+    for (int runs = 0; runs < kRunsPerFrame && budget > 0 && running_ && waits_.State() == WaitState::Run && !s.GetStop(); ++runs) {
+        if (engine_->Run(budget)) {
             HandBack(kResultHalted);
             return;
         }
         if (!engine_->Yielded())
             return;
+        budget -= engine_->StepsTaken();
     }
 }
 

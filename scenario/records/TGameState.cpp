@@ -104,6 +104,12 @@ bool InRange(int i, int count) { return i >= 0 && i < count; }
 // A program counter the engine can hold: an offset in a code section, or none.
 bool IsPc(std::uint32_t pc) { return pc == TGameState::NoEntry || pc < 0x80000000u; }
 
+bool IsDateTime(int month, int day, int hour, int minute)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month) && hour >= 0 && hour <= 23 && minute >= 0 &&
+           minute <= 59;
+}
+
 bool IsStackState(std::int32_t base, std::int32_t count)
 {
     return base >= 0 && base <= count && count <= TGameState::StackSize;
@@ -174,8 +180,10 @@ bool TGameState::IsSane() const
     for (int i = 0; i < FFrameCount; ++i)
         if (!IsPc(FFrames[i].FReturnPc) || !IsStackState(FFrames[i].FValueBase, FFrames[i].FValueCount))
             return false;
-    if (FMonth < 1 || FMonth > 12 || FDay < 1 || FDay > DaysInMonth(FMonth) || FHour < 0 || FHour > 23 ||
-        FMinute < 0 || FMinute > 59)
+    if (!IsDateTime(FMonth, FDay, FHour, FMinute))
+        return false;
+    // The clock stops at the limit by taking it over.
+    if (FLimitMonth != 0 && !IsDateTime(FLimitMonth, FLimitDay, FLimitHour, FLimitMinute))
         return false;
     if (!InRange(FModeIndex, 6) || !InRange(FWindowLine, WindowLineCount) || !InRange(FBacklogFirst, BacklogSize) ||
         !InRange(FBacklogLast, BacklogSize))
@@ -272,6 +280,14 @@ std::int32_t TGameState::PeekValue() const
     if (FValueCount <= FValueBase)
         throw EGameErr();
     return FValueStack[FValueCount - 1];
+}
+
+void TGameState::SetValueStack(std::int32_t base, std::int32_t count)
+{
+    if (!IsStackState(base, count))
+        throw EGameErr();
+    FValueBase = base;
+    FValueCount = count;
 }
 
 void TGameState::ClearStack()

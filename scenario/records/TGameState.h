@@ -53,8 +53,8 @@ public:
     // Done at every scene start too: stage, characters, window, message and the per-scene extras.
     void ResetStage();
     void ResetSound();
-    // Whether the record is one the game can run on: indices, counts and texts in their ranges.
-    // A decoded save slot that fails it is unreadable.
+    // Whether the record is one the game can run on: indices, counts, the clock and its limit and
+    // texts in their ranges. A save slot is neither read nor written with a record that fails it.
     bool IsSane() const;
 
     // The record's bytes as stored in a save slot, and the record from such bytes (false, record
@@ -135,6 +135,9 @@ public:
     // Both raise EGameErr when the count is at the base.
     std::int32_t PopValue();
     std::int32_t PeekValue() const;
+    // Sets base and count as a call frame saved them (the slots keep their values); raises EGameErr
+    // for a pair the stack cannot hold.
+    void SetValueStack(std::int32_t base, std::int32_t count);
     // Empties the stack and the call frames.
     void ClearStack();
     std::int32_t GetFrameCount() const { return FFrameCount; }

@@ -3,6 +3,7 @@
 #include "scenario/records/GameCalendar.h"
 #include "scenario/records/TGameState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <tuple>
@@ -67,13 +68,20 @@ void TGameState::SetTime(std::int32_t hourMinute)
     UpdateTimeOfDay();
 }
 
+// The limit is one date, which ClampToLimit copies into the clock: a day its month lacks keeps the
+// old day, cut to the month's length as SetDate does (and at least 1 when no limit was set before).
 void TGameState::SetLimitDate(std::int32_t monthDay)
 {
     const auto [month, day] = SplitClockValue(monthDay);
     if (IsMonth(month))
         FLimitMonth = static_cast<std::uint8_t>(month);
-    if (day >= 1 && day <= (IsMonth(FLimitMonth) ? DaysInMonth(FLimitMonth) : 31))
+    if (!IsMonth(FLimitMonth))
+        return;
+    const int length = DaysInMonth(FLimitMonth);
+    if (day >= 1 && day <= length)
         FLimitDay = static_cast<std::uint8_t>(day);
+    else
+        FLimitDay = static_cast<std::uint8_t>(std::clamp(int{FLimitDay}, 1, length));
 }
 
 void TGameState::SetLimitTime(std::int32_t hourMinute)

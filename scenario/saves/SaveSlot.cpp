@@ -34,7 +34,7 @@ AnsiString SaveSlotName(int slot) { return Format("TVQE%02d.sav", slot); }
 
 std::vector<unsigned char> EncodeSaveSlot(const TGameState& current, const TGameState& snapshot, std::span<const unsigned char> extra)
 {
-    if (extra.size() > MaxExtraLength)
+    if (extra.size() > MaxExtraLength || !current.IsSane() || !snapshot.IsSane())
         return {};
     std::vector<unsigned char> image(SlotImageSize);
     std::memcpy(image.data(), current.Bytes().data(), RecordSize);

@@ -20,7 +20,9 @@ struct TScenarioRecords {
 
 AnsiString SaveSlotName(int slot);
 
-// The whole file; empty when the extra block is longer than 40,200 bytes or coding fails.
+// The whole file; empty when the extra block is longer than 40,200 bytes, a record fails the
+// reader's sanity check (a slot that could not be loaded back is never reported saved) or coding
+// fails.
 std::vector<unsigned char> EncodeSaveSlot(const TGameState& current, const TGameState& snapshot, std::span<const unsigned char> extra);
 // Checks header, coding, the extra length and both records' sanity first, then fills whichever
 // targets are given (the extra block only when `extra` is not empty; it must then hold the stored

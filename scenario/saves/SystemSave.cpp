@@ -6,6 +6,7 @@
 #include "scenario/saves/SaveFile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr std::size_t LengthSize = 4;
 constexpr std::size_t SystemSize = sizeof(TSystemState);
-constexpr std::size_t MinRawLength = SystemSize + TReadMesTable::EmptyLength;
+// The system record whole; the map's part is checked on its own.
+constexpr std::size_t MinRawLength = SystemSize;
 constexpr std::size_t MaxRawLength = SystemSize + TReadMesTable::BufferSize;
 constexpr std::size_t MinFileSize = SaveHeaderSize + LengthSize;
 // The reader's input buffer holds four times the largest raw data.
@@ -25,6 +27,8 @@ constexpr std::size_t MaxFileSize = MinFileSize + 4 * MaxRawLength;
 std::vector<unsigned char> EncodeSystemSave(const TSystemState& system, const TReadMesTable& readMes)
 {
     const auto map = readMes.GetBuffer();
+    if (!TReadMesTable::IsValid(map))
+        return {};
     std::vector<unsigned char> raw;
     raw.reserve(SystemSize + map.size());
     raw.insert(raw.end(), system.Bytes().begin(), system.Bytes().end());
@@ -50,11 +54,10 @@ bool DecodeSystemSave(std::span<const unsigned char> file, TSystemState& system,
     const auto raw = DecodeExactly(file.subspan(MinFileSize), rawLength);
     if (!raw)
         return false;
-    const std::span<const unsigned char> map(raw->data() + SystemSize, rawLength - SystemSize);
-    if (!TReadMesTable::IsValid(map))
-        return false;
     system.AssignBytes(std::span(raw->data(), SystemSize));
-    readMes.SetBuffer(map);
+    // A damaged map costs only the map: the scores, flags and values read above stay.
+    if (!readMes.SetBuffer(std::span(raw->data() + SystemSize, rawLength - SystemSize)))
+        std::fprintf(stderr, "tvqe: the read-text map of \"%s\" is damaged; it starts empty\n", SystemSaveName);
     return true;
 }
 

@@ -13,10 +13,12 @@ class TSystemState;
 
 inline constexpr const char* SystemSaveName = "TVQESys.sav";
 
-// The whole file; empty when coding fails.
+// The whole file; empty when the map's structure does not hold (the reader would drop it) or coding
+// fails.
 std::vector<unsigned char> EncodeSystemSave(const TSystemState& system, const TReadMesTable& readMes);
-// Checks size, header, raw length, coding and the map's structure first; only then replaces both
-// records. False, records untouched, on any failure.
+// Checks size, header, raw length and coding first; false, records untouched, on any failure. Then
+// takes the system record, and the map when its structure holds; a damaged map is told on stderr
+// and the map starts empty.
 bool DecodeSystemSave(std::span<const unsigned char> file, TSystemState& system, TReadMesTable& readMes);
 
 // The same on "TVQESys.sav" in `folder` (the game passes the program folder). Never raise.

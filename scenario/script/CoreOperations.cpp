@@ -131,11 +131,9 @@ void TScriptEngine::Return()
     }
     s.SetScript(script_.Number(), script_.Stamp());
     nextPc_ = frame.FReturnPc;
-    // Values the callee left are dropped; values of the caller it consumed stay consumed.
-    s.SetValueBase(0);
-    while (s.GetValueCount() > frame.FValueCount)
-        s.PopValue();
-    s.SetValueBase(frame.FValueBase);
+    // The caller's stack comes back as it stood at the call (the callee's values are dropped, and
+    // slots of the caller that the callee popped count again), then takes the one result.
+    s.SetValueStack(frame.FValueBase, frame.FValueCount);
     s.SetFrameWord1(frame.FFrameWord1);
     s.SetFrameWord2(frame.FFrameWord2);
     s.PushValue(result);

@@ -26,6 +26,12 @@
 //       push target(1, sub)          ; a target record's offset: kind, then a label, text or number
 //       ret
 //
+// A call leaves its caller exactly one value. A call saves the stack's base and count; ret takes
+// the topmost value when the count is above the saved one (else 0), sets base and count back to
+// the saved ones and pushes that value. A callee may pop below the saved count (a call never
+// raises the base): those slots count again after the return, holding what they hold then, so
+// `push 9`, `push 4`, `call f` with `f: drop` `ret` leaves 9 4 0.
+//
 // Values are numbers (decimal or 0x hex, 32 bits, signed or not), "texts", name(N) and
 // target(KIND, X). Texts take \\ \" \' \n \t \r and \xHH escapes; GBK bytes pass through raw.
 // Raw forms, used by the disassembler for what the plain forms do not say:

@@ -8,6 +8,7 @@
 #include "scenario/script/ScriptScreen.h"
 #include "shell/GameExceptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -97,7 +98,13 @@ bool TScriptEngine::RestoreState()
     // A script was rebuilt or is missing: the scene replays from its start with the state it had then.
     const std::string name(state.GetSceneName().c_str());
     state = context_.sceneStart;
-    return StartScene(name);
+    if (StartScene(name))
+        return true;
+    // The snapshot holds the previous scene's position, which the loaded script knows nothing of.
+    state.SetHalt(true);
+    state.SetStop(false);
+    state.SetGameMode(0);
+    return false;
 }
 
 bool TScriptEngine::Resume()
@@ -107,19 +114,21 @@ bool TScriptEngine::Resume()
     return LoadScript(context_.state.GetScriptNumber());
 }
 
-bool TScriptEngine::Run()
+bool TScriptEngine::Run(int budget)
 {
     TGameState& state = context_.state;
+    steps_ = 0;
     if (state.GetStop())
         return false;
     state.SetGameMode(0);
     yield_ = false;
-    for (int steps = 0; !state.GetHalt() && !state.GetStop() && !yield_ && steps < StepBound; ++steps) {
+    const int bound = std::clamp(budget, 0, StepBound);
+    for (; !state.GetHalt() && !state.GetStop() && !yield_ && steps_ < bound; ++steps_) {
         if (!context_.screen.HasMessageText()) {
             // Plain instructions leave the message and the flags above alone, so a run of them goes
             // at once; the first other instruction takes the full step.
-            steps += RunPlain(StepBound - steps);
-            if (steps == StepBound)
+            steps_ += RunPlain(bound - steps_);
+            if (steps_ == bound)
                 break;
             Step();
             if (state.GetHalt())

@@ -36,7 +36,8 @@ public:
     };
 
     // Instructions one Run executes at most before it gives the frame back, so a script that never
-    // yields cannot hold the logic thread.
+    // yields cannot hold the logic thread. A caller running several Runs in one frame shares this
+    // bound among them through Run's budget.
     static constexpr int StepBound = 1'000'000;
 
     explicit TScriptEngine(const Context& context);
@@ -50,10 +51,14 @@ public:
     // False when the table is not loaded, the name is 64 bytes or longer (refused before anything
     // changes), no scene has it, or its script does not load.
     bool StartScene(std::string_view name);
+    // A position whose scripts changed replays its scene from the snapshot; when that scene is gone
+    // too the script halts (game mode 0, stop clear): no code runs at a position of another script.
     bool RestoreState();
     bool Resume();
-    // True when the script has halted.
-    bool Run();
+    // True when the script has halted. Executes at most `budget` turns (an instruction or a message
+    // piece each); StepsTaken tells how many it took.
+    bool Run(int budget = StepBound);
+    int StepsTaken() const { return steps_; }
     void Step();
     void SetChoice(std::int32_t value);
 
@@ -102,5 +107,6 @@ private:
     ScriptFile script_;
     bool yield_ = false;
     bool autoSave_ = false;
+    int steps_ = 0;
     std::uint32_t nextPc_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,34 @@ TEST(TGameState, CalendarClock)
         EXPECT_EQ(state->GetDay(), c.day);
         EXPECT_EQ(state->GetHour(), c.hour);
         EXPECT_EQ(state->GetMinute(), c.minute);
+    }
+}
+
+// A limit date is one date: a day its month lacks keeps the old limit day, cut to the month's
+// length (1 when there was no limit), as the clock's own date is.
+TEST(TGameState, ALimitDayTheMonthLacksIsCut)
+{
+    const struct {
+        std::vector<std::int32_t> limits;
+        int month, day;
+    } cases[] = {
+        {{400}, 4, 1},
+        {{331, 431}, 4, 30},
+        {{1231, 229}, 2, 28},
+        {{515, 1300}, 5, 15},
+        {{1300}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.limits));
+        auto state = std::make_unique<TGameState>();
+        for (const std::int32_t limit : c.limits)
+            state->SetLimitDate(limit);
+        state->SetLimitTime(1800);
+        EXPECT_EQ(state->Bytes()[2436], c.month);
+        if (c.month != 0) {
+            EXPECT_EQ(state->Bytes()[2437], c.day);
+        }
+        EXPECT_TRUE(state->IsSane());
     }
 }
 
@@ -330,6 +359,20 @@ TEST(TGameState, SanityCheckRefusesBrokenRecords)
     };
     for (const auto& b : broken)
         EXPECT_FALSE(WithBytes(*state, b.offset, b.count, b.value)->IsSane()) << b.what;
+    // The clock takes the limit over when it reaches it, so a limit must be a date and time too.
+    auto limited = std::make_unique<TGameState>(*state);
+    limited->SetLimitDate(430);
+    limited->SetLimitTime(1800);
+    ASSERT_TRUE(limited->IsSane());
+    const struct {
+        const char* what;
+        std::size_t offset;
+        unsigned char value;
+    } limits[] = {{"limit month", 2436, 13}, {"limit day 0", 2437, 0}, {"limit day past the month", 2437, 31},
+                  {"limit hour", 2438, 24}, {"limit minute", 2439, 60}};
+    for (const auto& b : limits)
+        EXPECT_FALSE(WithBytes(*limited, b.offset, 1, b.value)->IsSane()) << b.what;
+    EXPECT_TRUE(WithBytes(*state, 2437, 3, 0x63)->IsSane()) << "no limit month: the other limit bytes are unused";
     EXPECT_TRUE(WithBytes(*state, 364 + 5 * 128, 127, 'x')->IsSane()); // a full-length name
     EXPECT_TRUE(WithBytes(*state, 3548, 1, 0x10)->IsSane());           // another program counter
     state->SetPc(TGameState::NoEntry);

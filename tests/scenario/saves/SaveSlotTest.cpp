@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,40 @@ TEST(SaveSlot, WritesThatCannotBeMadeLeaveTheOldFile)
     EXPECT_FALSE(SaveGameSlotEx(folder.Name(), 1, *other, Bytes(40201)));
     EXPECT_FALSE(WriteSaveSlot(folder.Name(), -1, other->current, other->snapshot, {}));
     EXPECT_FALSE(SaveGameSlot(folder.Name() + "missing\\", 1, *other));
+    // A record the reader would refuse is not written either.
+    for (const bool current : {true, false}) {
+        auto insane = std::make_unique<TScenarioRecords>(*records);
+        (current ? insane->current : insane->snapshot).SetGameMode(5);
+        EXPECT_FALSE(SaveGameSlot(folder.Name(), 1, *insane)) << current;
+    }
     EXPECT_EQ(ReadBytes(folder / "TVQE01.sav"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// Scene-table limits whose day the month lacks: the clock stops at a date that exists, and the slot
+// saved there loads back.
+TEST(SaveSlot, AClockStoppedAtAnOddLimitSavesAndLoads)
+{
+    const struct {
+        std::vector<std::int32_t> limits;
+        int day;
+    } cases[] = {{{400}, 1}, {{331, 431}, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limits.back());
+        TempFolder folder;
+        auto records = std::make_unique<TScenarioRecords>();
+        TGameState& state = records->current;
+        for (const std::int32_t limit : c.limits)
+            state.SetLimitDate(limit);
+        state.SetLimitTime(1800);
+        state.AddDays(200);
+        EXPECT_EQ(state.GetMonth() * 100 + state.GetDay(), 400 + c.day);
+        EXPECT_EQ(state.GetHour(), 18);
+        ASSERT_TRUE(SaveGameSlot(folder.Name(), 0, *records));
+        auto loaded = std::make_unique<TScenarioRecords>();
+        ASSERT_TRUE(LoadGameSlot(folder.Name(), 0, *loaded));
+        EXPECT_EQ(BytesOf(loaded->current), BytesOf(state));
+    }
 }
 
 TEST(SaveSlot, UnreadableSlotsLeaveTheGameUntouched)

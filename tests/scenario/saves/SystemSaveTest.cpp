@@ -1,11 +1,15 @@
-// The system save: round trip, raw length, and damaged files refused with the records untouched.
+// The system save: round trip, raw length, damaged files refused with the records untouched, and a
+// damaged read-text map that costs only the map.
 #include "scenario/saves/SystemSave.h"
 
 #include "scenario/ScenarioTestSupport.h"
+#include "scenario/records/TSongID.h"
 #include "scenario/saves/SaveFile.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +81,6 @@ TEST(SystemSave, DamagedFilesAreRefusedAndNothingChanges)
         return file;
     };
     auto flipped = [&](std::size_t at) { return withByte(at, static_cast<unsigned char>(good[at] ^ 0x10)); };
-    Bytes brokenMap = raw;
-    brokenMap[sizeof(TSystemState) + 4] ^= 1; // record count
     Bytes oversized = good;
     oversized.resize(12 + 1102544 + 1);
 
@@ -97,9 +99,8 @@ TEST(SystemSave, DamagedFilesAreRefusedAndNothingChanges)
         {"raw length flipped", flipped(8)},
         {"data flipped early", flipped(14)},
         {"data flipped in the middle", flipped(good.size() / 2)},
-        {"raw length too small", SystemFile(Bytes(raw.begin(), raw.begin() + 13499), 13499)},
+        {"raw length below the system record", SystemFile(Bytes(raw.begin(), raw.begin() + 13491), 13491)},
         {"raw length too large", SystemFile(Bytes(275637, 0), 275637)},
-        {"map structure broken", SystemFile(brokenMap, static_cast<std::uint32_t>(brokenMap.size()))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,4 +122,62 @@ TEST(SystemSave, MissingFileOrFolderFails)
     EXPECT_FALSE(LoadSystemData(folder.Name(), *system, map));
     EXPECT_FALSE(SaveSystemData(folder.Name() + "missing\\", *system, map));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+}
+
+// The scores outlive a damaged map: the load keeps the system record and starts an empty map, which
+// records again, and the next save writes the scores back.
+TEST(SystemSave, ADamagedMapCostsOnlyTheMap)
+{
+    auto system = std::make_unique<TSystemState>(FilledSystemState());
+    const TSongID song = TSongID::FromText("TV03");
+    ASSERT_EQ(system->GetScoreValue(0, song), 123456u);
+    const Bytes record(system->Bytes().begin(), system->Bytes().end());
+    auto withMap = [&](const Bytes& map) {
+        Bytes raw = record;
+        raw.insert(raw.end(), map.begin(), map.end());
+        return SystemFile(raw, static_cast<std::uint32_t>(raw.size()));
+    };
+    // One script record {size 8, script 1, stamp 1} and its two ranges, little-endian.
+    auto oneRecord = [](std::uint32_t count, std::initializer_list<std::uint16_t> ranges) {
+        Bytes map;
+        for (const std::uint32_t word : {std::uint32_t{8 + 12 + 2 * static_cast<std::uint32_t>(ranges.size())}, count,
+                                         2 * static_cast<std::uint32_t>(ranges.size()), 1u, 1u})
+            map.insert(map.end(), reinterpret_cast<const unsigned char*>(&word), reinterpret_cast<const unsigned char*>(&word) + 4);
+        for (const std::uint16_t value : ranges)
+            map.insert(map.end(), reinterpret_cast<const unsigned char*>(&value), reinterpret_cast<const unsigned char*>(&value) + 2);
+        return map;
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"overlapping ranges", withMap(oneRecord(1, {5, 9, 7, 12}))},
+        {"record count off", withMap(oneRecord(2, {5, 9, 11, 12}))},
+        {"map cut short", withMap({8, 0, 0, 0, 0, 0, 0})},
+        {"no map", withMap({})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteBytes(folder / "TVQESys.sav", c.file);
+        auto loaded = std::make_unique<TSystemState>();
+        TReadMesTable map;
+        FillReadMes(map);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LoadSystemData(folder.Name(), *loaded, map));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("TVQESys.sav"), std::string::npos);
+        EXPECT_EQ(loaded->GetScoreValue(0, song), 123456u);
+        EXPECT_EQ(Bytes(loaded->Bytes().begin(), loaded->Bytes().end()), record);
+        EXPECT_EQ(map.GetLength(), TReadMesTable::EmptyLength);
+        map.SetScriptStamp(1, 1);
+        map.SetTextRead(1u << 16 | 6);
+        EXPECT_TRUE(map.IsTextRead(1u << 16 | 6));
+
+        ASSERT_TRUE(SaveSystemData(folder.Name(), *loaded, map));
+        auto again = std::make_unique<TSystemState>();
+        TReadMesTable againMap;
+        ASSERT_TRUE(LoadSystemData(folder.Name(), *again, againMap));
+        EXPECT_EQ(again->GetScoreValue(0, song), 123456u);
+        EXPECT_TRUE(againMap.IsTextRead(1u << 16 | 6));
+    }
 }

@@ -1,6 +1,6 @@
 // Writes the script fuzz targets' seeds (compiled scripts numbered 1 whose first block is scene
-// "s", and a scene table) into the folder named by XE_FUZZ_SEEDS, as fuzz/seeds/<reader>/ holds
-// them; skipped when it is not set.
+// "s", scene tables, and both behind the table's length) into the folder named by XE_FUZZ_SEEDS,
+// as fuzz/seeds/<reader>/ holds them; skipped when it is not set.
 #include "ScriptTestSupport.h"
 #include "scenario/ScenarioTestSupport.h"
 
@@ -94,6 +94,23 @@ const struct {
             clickwait
             scene "s"
     )"},
+    {"limits", R"(
+        .script 1
+        .scene "s" main limit 400 1800
+        .scene "t" later start 325 900 limit 331 1200
+        .scene "u" last limit 431 1200
+        main:
+            adddays 200
+            autosave
+            scene "t"
+        later:
+            adddays 10
+            scene "u"
+        last:
+            adddays 40
+            autosave
+            clickwait
+    )"},
 };
 
 TEST(ScriptFuzzSeeds, WriteAssembledScripts)
@@ -102,7 +119,7 @@ TEST(ScriptFuzzSeeds, WriteAssembledScripts)
     if (root == nullptr)
         GTEST_SKIP() << "XE_FUZZ_SEEDS names no folder";
     const std::filesystem::path folder(root);
-    for (const char* reader : {"script", "scriptengine", "scenetable"})
+    for (const char* reader : {"script", "scriptengine", "scenetable", "scriptsave"})
         std::filesystem::create_directories(folder / reader);
     for (const auto& seed : kSeeds) {
         const auto scenario = AssembleScenario(seed.text);
@@ -110,6 +127,12 @@ TEST(ScriptFuzzSeeds, WriteAssembledScripts)
         ScenarioTest::WriteBytes(folder / "script" / file, scenario.scripts.at(1));
         ScenarioTest::WriteBytes(folder / "scriptengine" / file, scenario.scripts.at(1));
         ScenarioTest::WriteBytes(folder / "scenetable" / (std::string(seed.name) + ".tbl"), scenario.sceneTable);
+        // The scene table's length, the table, then the script.
+        Bytes both;
+        Put32(both, static_cast<std::uint32_t>(scenario.sceneTable.size()));
+        both.insert(both.end(), scenario.sceneTable.begin(), scenario.sceneTable.end());
+        both.insert(both.end(), scenario.scripts.at(1).begin(), scenario.scripts.at(1).end());
+        ScenarioTest::WriteBytes(folder / "scriptsave" / (std::string(seed.name) + ".bin"), both);
     }
 }
 

@@ -286,9 +286,33 @@ TEST_F(TScriptEngineTest, CallsLeaveOneValueAndKeepTheBase)
     ASSERT_TRUE(engine_->StartScene("s"));
     state_.SetFrameWord1(77);
     EXPECT_TRUE(engine_->Run());
-    EXPECT_EQ(Stack(), (Values{9, 0, 3, 0, 77}));
+    EXPECT_EQ(Stack(), (Values{9, 0, 3, 4, 0, 77})) << "the return restores the caller's count";
     EXPECT_EQ(state_.GetFrameCount(), 0);
     EXPECT_EQ(state_.GetValueBase(), 0);
+}
+
+// The caller pushes 9 and 4, then calls `f`: the return sets the caller's count back and pushes the
+// callee's topmost value above it, or 0.
+TEST_F(TScriptEngineTest, AReturnRestoresTheCallersCountAndPushesOneResult)
+{
+    const struct {
+        const char* callee;
+        Values stack;
+    } cases[] = {
+        {"", {9, 4, 0}},
+        {"push 1\npush 2\npush 3", {9, 4, 3}},
+        {"drop", {9, 4, 0}},
+        {"drop\ndrop", {9, 4, 0}},
+        {"drop\npush 5", {9, 5, 0}},
+        {"drop\npush 5\npush 6", {9, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callee);
+        StartWith("push 9\npush 4\ncall f", std::string("f:\n") + c.callee + "\nret\n");
+        EXPECT_TRUE(engine_->Run());
+        EXPECT_EQ(Stack(), c.stack);
+        EXPECT_EQ(state_.GetValueBase(), 0);
+    }
 }
 
 TEST_F(TScriptEngineTest, NestingAndStackLimits)
@@ -398,6 +422,35 @@ TEST_F(TScriptEngineTest, RestoreContinuesOrReplaysTheScene)
     ASSERT_TRUE(engine_->RestoreState());
     EXPECT_EQ(state_.GetPc(), Entry("main"));
     EXPECT_EQ(state_.GetScriptStamp(), 101u);
+    EXPECT_EQ(state_.GetValueCount(), 0);
+}
+
+// A load whose scene is gone from the table: the snapshot's position (script 1, at its scene
+// instruction) must not run on the script the engine still holds (script 2 of the in-game load).
+TEST_F(TScriptEngineTest, AFailedReplayHaltsAndRunsNoOtherScriptsCode)
+{
+    const std::string first = ".script 1\n.stamp 1\n.scene \"a\" a\na:\nscene \"b\"\nhalt\n";
+    const std::string second = "b:\npush 0\npush 0\nclickwait\n";
+    Load(first + ".scene \"b\" 2 b\n.script 2\n.stamp 20\n" + second);
+    ASSERT_TRUE(engine_->StartScene("a"));
+    EXPECT_FALSE(engine_->Run());
+    ASSERT_EQ(state_.GetSceneName(), "b");
+    ASSERT_FALSE(sceneStart_.GetHalt());
+    const TGameState saved = state_;
+    const TGameState savedStart = sceneStart_;
+
+    Load(first + ".script 2\n.stamp 21\n" + second);
+    ASSERT_TRUE(engine_->LoadScript(2));
+    state_ = saved;
+    sceneStart_ = savedStart;
+    state_.SetGameMode(1);
+    EXPECT_FALSE(engine_->RestoreState());
+    EXPECT_TRUE(state_.GetHalt());
+    EXPECT_FALSE(state_.GetStop());
+    EXPECT_EQ(state_.GetGameMode(), 0);
+    screen_.Take();
+    EXPECT_TRUE(engine_->Run());
+    EXPECT_EQ(screen_.Take(), std::vector<std::string>{});
     EXPECT_EQ(state_.GetValueCount(), 0);
 }
 
