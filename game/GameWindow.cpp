@@ -46,6 +46,10 @@ void GameWindow::OnEvent(const host::WindowEvent& event)
         Close();
         return;
     }
+    if (event.kind == host::WindowEvent::Kind::StopRequest) {
+        Stop();
+        return;
+    }
     if (form_ == nullptr || !form_->Complete())
         return;
     if (!form_->HandleHotKey(event))
@@ -60,4 +64,14 @@ void GameWindow::Close()
     }
     if (form_->FormCloseQuery())
         form_->FormHide();
+}
+
+void GameWindow::Stop()
+{
+    if (form_ == nullptr || !form_->Shown()) {
+        host_.Quit(0);
+        return;
+    }
+    // The game ends as after a confirmed close: the logic thread saves, then closes the window.
+    form_->RequestQuit();
 }

@@ -1,6 +1,7 @@
 // GameWindow: the UI thread's side of the game: it makes the main form at the first idle moment,
-// shows it, and routes the window's events to it: the hot keys first, then the input handlers, and
-// the close request through the form's close query to its hide handler.
+// shows it, and routes the window's events to it: the hot keys first, then the input handlers, the
+// close request through the form's close query to its hide handler, and a stop signal's request
+// straight to the end of the game.
 //
 // It stands where the start-up window of a desktop program stands: it lives for the whole message
 // loop and destroys the main form when it is destroyed itself, after the loop has ended.
@@ -39,6 +40,9 @@ private:
     void OnEvent(const host::WindowEvent& event);
     // The close request of the window or of the game: hides the form when the close query allows.
     void Close();
+    // A stop signal: the game ends with its saves, without the close query's question, which
+    // nobody may be there to answer (a session that ends, a terminal's Ctrl+C).
+    void Stop();
 
     host::Host& host_;
     FormServices services_;

@@ -114,6 +114,9 @@ void TCommonThread::Execute()
         if (dialog_ == nullptr || !dialog_->Initialize(DataFileMan))
             Abort();
         GameMain();
+        // A termination the game code's own loop saw (before its first frame wait, say) ends the
+        // game as one seen at a frame wait does: with the saves.
+        CheckTerminated();
     } catch (const EGameEnd&) {
         SaveSystem();
         SaveSettings();

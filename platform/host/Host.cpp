@@ -15,9 +15,9 @@ namespace host {
 
 int Host::Run()
 {
-    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) ask the window to close, the way
-    // its close button does, whatever the back end.
-    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::CloseRequest}); }); });
+    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) reach the listener as a stop
+    // request on the UI thread, whatever the back end.
+    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); }); });
     while (Turn(true)) {
     }
     return exitCode_;

@@ -21,6 +21,7 @@ struct WindowEvent {
         Activate,     // the window got the keyboard focus
         Deactivate,   // the window lost it
         CloseRequest, // the user asked to close the window
+        StopRequest,  // the process was asked to end (SIGTERM, SIGINT): nobody is there to answer
     };
 
     Kind kind = Kind::MouseMove;

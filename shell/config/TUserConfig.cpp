@@ -2,7 +2,6 @@
 
 #include "base/util/PathUtils.h"
 #include "platform/classes/MemIniFile.h"
-#include "platform/fs/FileSystem.h"
 
 #include <array>
 #include <span>
@@ -10,7 +9,6 @@
 namespace {
 
 constexpr const char* kSection = "Game";
-constexpr const char* kFileName = "Tvqe.ini";
 
 // One word of a flag or code key: as read (compared with the upper-cased text), as written.
 struct Word {
@@ -118,11 +116,6 @@ TUserConfig::TUserConfig()
       VolumeMainPlay(100), VolumeKeyboard(100), MusicRankMode(0), MusicAutoMode(0), MusicWordMode(1), MusicAnime(1),
       MusicTimingMode(1)
 {
-}
-
-AnsiString UserConfigPath()
-{
-    return FileSystem::ProgramFolder() + kFileName;
 }
 
 void LoadUserConfig(TUserConfig& config, const AnsiString& path)

@@ -38,9 +38,6 @@ public:
     std::uint8_t MusicTimingMode; // song clock: 1 Wave (the music stream), 0 Timer; default 1
 };
 
-// The settings file: the program's folder followed by "Tvqe.ini".
-AnsiString UserConfigPath();
-
 // Reads the settings file into the record; without a file the record keeps its values.
 void LoadUserConfig(TUserConfig& config, const AnsiString& path);
 // Writes every key, creating the file when it is missing. A code field holding a value without a

@@ -13,7 +13,6 @@
 #include "graphics/bitmaps/TXeRGBDib.h"
 #include "platform/font/DeviceContext.h"
 #include "shell/GameGlobals.h"
-#include "shell/config/TUserConfig.h"
 #include "shell/form/TGameForm.h"
 #include "shell/helpers/PictureLoading.h"
 #include "shell/helpers/RegistryHold.h"
@@ -72,9 +71,10 @@ SongDevices GameFormSongDevices(std::unique_ptr<SongSoundDevice>& owned)
 {
     SongDevices devices;
     devices.input = &input::ProcessSongInput();
-    devices.settingsFile = UserConfigPath();
     if (GameForm == nullptr)
         return devices;
+    // The form's settings file, the one the logic thread reads and writes.
+    devices.settingsFile = GameForm->SettingsPath();
     if (GameForm->SoundDevice() != nullptr) {
         owned = std::make_unique<DSoundSongDevice>(GameForm->SoundDevice());
         devices.sounds = owned.get();

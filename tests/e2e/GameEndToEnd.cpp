@@ -547,7 +547,7 @@ pid_t Spawn(std::vector<std::string> words)
 
 // Over the game's window only the game's own cursor shows: the system's pointer is hidden there.
 // Print Screen without CapEnable puts the picture on the X clipboard, or, without xclip, into the
-// first snapshot file.
+// first snapshot file. SIGTERM then ends the game.
 TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
 {
     std::ofstream(folder / "Tvqe.ini") << "[Game]\r\nFPSMode=30fps\r\n";
@@ -580,7 +580,15 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     })) << (haveXclip ? "no picture on the clipboard" : "no Snap000.png without a clipboard tool");
     std::error_code ignored;
     fs::remove(folder.parent_path() / (folder.filename().string() + ".clip"), ignored);
-    EXPECT_TRUE(Alive());
+    ASSERT_TRUE(Alive());
+
+    // A session's end: SIGTERM ends the game in its window without the close question, which
+    // nobody would answer, and with the system save written.
+    fs::remove(folder / "TVQESys.sav", ignored);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(Eventually([&] { return !Alive(); })) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(fs::exists(folder / "TVQESys.sav"));
 }
 
 // A folder the player cannot write (a system-wide install, a read-only mount): the game still

@@ -1,5 +1,5 @@
 // The built game as a process, headless (SDL's dummy drivers), from a copy of the sample game: the
-// stop signals of a session's end end it as its close button would, with the saves written, and a
+// stop signals of a session's end end it without a question, with the saves written, and a
 // start clears what an interrupted settings write left.
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"

@@ -42,6 +42,21 @@ TEST_F(GameWindowTest, TheFirstIdleShowsTheFormAndClosingAsksThenEndsTheLoop)
     EXPECT_EQ(GameForm, nullptr);
 }
 
+// A stop signal in a window ends the game without the close question, which nobody may be there
+// to answer.
+TEST_F(GameWindowTest, AStopRequestEndsTheGameWithoutAQuestion)
+{
+    Open();
+    ASSERT_TRUE(host.Step());
+    ASSERT_EQ(WindowMode, 1);
+    answer = idCancel;
+    Queue(WindowEvent::Kind::StopRequest);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(MainThread.load(), nullptr);
+    EXPECT_EQ(window->Form()->GetState(), fsClosing);
+}
+
 TEST_F(GameWindowTest, HotKeysAreTakenBeforeTheInputQueue)
 {
     Open();

@@ -77,6 +77,19 @@ TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
     EXPECT_EQ(closes, 1);
 }
 
+// A close request that comes while the thread sets up (a stop signal at start-up) is seen by the
+// main program's own loop, which then returns without a frame wait: the game still saves.
+TEST_F(TCommonThreadTest, AMainProgramThatReturnsOnTerminationStillSaves)
+{
+    auto thread = MakeThread<CommonThread>();
+    thread->body = [](CommonThread& t) { t.Terminate(); };
+    thread->Execute();
+    EXPECT_EQ(log, (Log{"dialog Initialize", "dialog Finalize", "dialog delete", "save system", "save settings"}));
+    EXPECT_TRUE(SystemSaveWritten());
+    EXPECT_TRUE(SettingsWritten());
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(TCommonThreadTest, ABrokenGameClosesWithoutSaving)
 {
     auto thread = MakeThread<CommonThread>();

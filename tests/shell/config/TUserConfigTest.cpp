@@ -164,5 +164,4 @@ TEST_F(TUserConfigTest, AFileThatCannotBeWrittenOrReadIsPassedOver)
     EXPECT_FALSE(SaveUserConfig(config, unreachable)) << "the caller is told";
     EXPECT_NO_THROW(LoadUserConfig(config, unreachable));
     EXPECT_EQ(config.MesBoxTrans, 70);
-    EXPECT_TRUE(UserConfigPath().ends_with("\\Tvqe.ini"));
 }

@@ -360,6 +360,11 @@ TEST_F(TConfigMenuTest, ExitPlaysItsSoundAndReportsSix)
 TEST_F(TConfigMenuTest, FinalizeFreesTheSheetAndThePictures)
 {
     menu_.Finalize();
+    // The controls showed pictures of the freed parts sheet: each heard of their end.
+    for (const char* name : {"SysBtnNormalSet", "BGMVBtnL", "BGMVBtnR", "BGMVSlider", "BtnExit"}) {
+        EXPECT_EQ(Panel(name)->Image(), nullptr) << name;
+        EXPECT_EQ(Panel(name)->Alpha(), nullptr) << name;
+    }
     menu_.Finalize();
     EXPECT_FALSE(menu_.Created());
     EXPECT_EQ(globals_.Listed(), 0u);

@@ -2,10 +2,15 @@
 
 #include "songgame/MusicScreen.h"
 
+#include "songgame/screen/SongDevices.h"
+
 #include "platform/input/headless/ScriptedSongInput.h"
+#include "shell/GameGlobals.h"
+#include "tests/shell/FormTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 using songtest::MusicScreen;
@@ -42,6 +47,22 @@ TEST(JoystickButtons, ReadFromTheSettingsFile)
     EXPECT_EQ(ReadJoystickButtons(s.tree.Native("Tvqe.ini").string()), (input::ButtonTable{7, 6, 5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(ReadJoystickButtons(s.tree.Native("none.ini").string()), input::DefaultButtonTable);
     EXPECT_EQ(ReadJoystickButtons(""), input::DefaultButtonTable);
+}
+
+// In the game the table comes from the form's settings file, the one the logic thread reads and
+// writes, wherever the executable lies; without a form, the default table.
+class JoystickButtonsInTheGame : public ShellTest::FormFixture {};
+
+TEST_F(JoystickButtonsInTheGame, ComeFromTheFormsSettingsFile)
+{
+    std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nJoystickButtons=7,6,5,4,3,2,1,0\r\n";
+    std::unique_ptr<SongSoundDevice> owned;
+    EXPECT_EQ(ReadJoystickButtons(GameFormSongDevices(owned).settingsFile), input::DefaultButtonTable);
+    form = std::make_unique<TGameForm>(nullptr, "Script", "Game", Services(), window.get());
+    GameForm = form.get();
+    const SongDevices devices = GameFormSongDevices(owned);
+    GameForm = nullptr;
+    EXPECT_EQ(ReadJoystickButtons(devices.settingsFile), (input::ButtonTable{7, 6, 5, 4, 3, 2, 1, 0}));
 }
 
 TEST(JoystickButtons, ButtonsStrikeTheirLanesOnEveryDifficulty)

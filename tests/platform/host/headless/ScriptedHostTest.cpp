@@ -123,9 +123,9 @@ TEST_F(ScriptedHostTest, ThePointerFollowsTheMouseEventsAndWarps)
     EXPECT_EQ(at(), std::pair(320, 240));
 }
 
-// A session's end (SIGTERM) and Ctrl+C (SIGINT) reach a running loop as close requests, handed to
+// A session's end (SIGTERM) and Ctrl+C (SIGINT) reach a running loop as stop requests, handed to
 // the UI thread like any event; once the loop has ended the process's own handlers are back.
-TEST_F(ScriptedHostTest, StopSignalsAreCloseRequestsWhileTheLoopRuns)
+TEST_F(ScriptedHostTest, StopSignalsAreStopRequestsWhileTheLoopRuns)
 {
     struct sigaction before {};
     sigaction(SIGTERM, nullptr, &before);
@@ -135,7 +135,7 @@ TEST_F(ScriptedHostTest, StopSignalsAreCloseRequestsWhileTheLoopRuns)
     host_.SetListener([&](const WindowEvent& e) {
         seen.push_back(e.kind);
         onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
-        if (e.kind == Kind::CloseRequest && seen.size() == 2)
+        if (e.kind == Kind::StopRequest && seen.size() == 2)
             host_.Quit(0);
     });
     host_.Post([] {
@@ -159,7 +159,7 @@ TEST_F(ScriptedHostTest, StopSignalsAreCloseRequestsWhileTheLoopRuns)
     ended.notify_all();
     watchdog.join();
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(seen, (std::vector<Kind>{Kind::CloseRequest, Kind::CloseRequest}));
+    EXPECT_EQ(seen, (std::vector<Kind>{Kind::StopRequest, Kind::StopRequest}));
     EXPECT_TRUE(onUiThread);
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
