@@ -5,6 +5,7 @@
 #include "platform/movie/MoviePlayer.h"
 #include "scenario/movie/MovieHost.h"
 #include "scenario/movie/MovieSound.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/VolumeCurve.h"
 
 #include <chrono>
@@ -131,6 +132,7 @@ bool TMovieUnit::Play(const AnsiString& fileName)
     std::string error;
     player_ = movie::MoviePlayer::Open(FileSystem::NativePath(kMovieFolder + fileName).string(), spec, error);
     if (player_ == nullptr) {
+        ReportFileFault("movie:" + fileName, "the movie \"" + AnsiString(kMovieFolder) + fileName + "\" cannot be played: " + error);
         Close();
         return false;
     }
