@@ -69,6 +69,9 @@ bool TMovieUnit::Initialize(MovieHost& host, TFileMan* files, bool surfaceMode, 
         host_->SetOnMovieDraw([this](TXeRGBBits* back) { DrawHook(back); });
     }
     host_->SetDisplayListener([this](bool restored) { DisplayChanged(restored); });
+    // The form attaches the panel to its created root as it stands: a panel that was never
+    // created draws nothing there, and the movie's pictures would never reach the screen.
+    panel_->AllCreate();
     created_ = true;
     return true;
 }
