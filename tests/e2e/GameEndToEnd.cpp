@@ -567,7 +567,15 @@ void GameEndToEnd::OpeningMovieShowsItsPictures(Window game, const std::vector<M
     }
     const auto clicked = lastClick;
     std::string seen;
-    const bool shown = ScreenShows(game, [&](const At& at) {
+    // One capture is enough: the movie lasts seconds, and a capture of the screen can take one on
+    // a loaded machine.
+    std::optional<e2e::ScreenCapture> capture;
+    const bool shown = Eventually([&] {
+        capture = e2e::CaptureScreen();
+        if (!capture || !Alive())
+            return !Alive();
+        const auto [ox, oy] = ClientOrigin(game);
+        const At at = [&, ox = ox, oy = oy](int x, int y) { return capture->At(ox + x, oy + y); };
         const bool title = TitleShown(at);
         if (title && Clock::now() - lastClick > std::chrono::seconds(3)) {
             ClickAt(game, kStartX, kStartY);
@@ -583,8 +591,9 @@ void GameEndToEnd::OpeningMovieShowsItsPictures(Window game, const std::vector<M
         seen += title ? " (the title)" : ", " + std::to_string(closest) + " from the closest picture";
         return match;
     }, std::chrono::seconds(30));
-    EXPECT_TRUE(shown) << "the window does not show the opening movie; its cells of grey after New Game:" << seen
-                       << "\nthe screen is in " << evidence;
+    EXPECT_TRUE(shown && Alive()) << "the window does not show the opening movie; its cells of grey after New Game:"
+                                  << seen << "\nthe screen is in "
+                                  << (capture ? e2e::SaveCapture(*capture).string() : "(no capture)");
 }
 
 TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
