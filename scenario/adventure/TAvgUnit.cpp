@@ -110,8 +110,11 @@ void TAvgUnit::CreateParts()
 void TAvgUnit::Finalize()
 {
     if (subs_ != nullptr && subs_->MoviePlaying()) {
-        if (context_.movie != nullptr)
+        if (context_.movie != nullptr) {
+            if (TXeRGBPanel* panel = context_.movie->MoviePanel(); panel != nullptr)
+                panel->SetParent(nullptr);
             context_.movie->Close();
+        }
         subs_->SetMoviePlaying(false);
     }
     if (windows_ != nullptr) {

@@ -78,8 +78,10 @@ bool TAvgUnit::StartMovie(const AnsiString& fileName)
     TMovieUnit* movie = context_.movie;
     if (movie == nullptr || modes_.SubScreen() >= 3 || !movie->Play(fileName))
         return false;
-    context_.host.DetachPanel(avgPanel_);
-    context_.host.AttachPanel(movie->MoviePanel());
+    // The movie lies over everything the adventure shows, inside the adventure's own panel: it is
+    // on the screen whenever that panel is, also when the script starts it before the panel has
+    // been put on the screen (the opening, before the adventure's first frame).
+    movie->MoviePanel()->SetParent(avgPanel_);
     context_.host.ResetFrameCounters();
     movie->Start();
     subs_->SetMoviePlaying(true);
@@ -93,8 +95,7 @@ void TAvgUnit::StepMovie()
     movie->Update();
     if (movie->Running())
         return;
-    context_.host.DetachPanel(movie->MoviePanel());
-    context_.host.AttachPanel(avgPanel_);
+    movie->MoviePanel()->SetParent(nullptr);
     movie->Close();
     subs_->SetMoviePlaying(false);
     SetWaitState(WaitState::Run);

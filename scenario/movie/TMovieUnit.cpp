@@ -5,6 +5,7 @@
 #include "platform/movie/MoviePlayer.h"
 #include "scenario/movie/MovieHost.h"
 #include "scenario/movie/MovieSound.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/VolumeCurve.h"
 
 #include <chrono>
@@ -68,6 +69,9 @@ bool TMovieUnit::Initialize(MovieHost& host, TFileMan* files, bool surfaceMode, 
         host_->SetOnMovieDraw([this](TXeRGBBits* back) { DrawHook(back); });
     }
     host_->SetDisplayListener([this](bool restored) { DisplayChanged(restored); });
+    // The form attaches the panel to its created root as it stands: a panel that was never
+    // created draws nothing there, and the movie's pictures would never reach the screen.
+    panel_->AllCreate();
     created_ = true;
     return true;
 }
@@ -131,6 +135,7 @@ bool TMovieUnit::Play(const AnsiString& fileName)
     std::string error;
     player_ = movie::MoviePlayer::Open(FileSystem::NativePath(kMovieFolder + fileName).string(), spec, error);
     if (player_ == nullptr) {
+        ReportFileFault("movie:" + fileName, "the movie \"" + AnsiString(kMovieFolder) + fileName + "\" cannot be played: " + error);
         Close();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "scenario/stage/BackgroundChoice.h"
 
 #include "platform/classes/Format.h"
+#include "shell/helpers/MissingFiles.h"
 
 namespace {
 
@@ -83,5 +84,7 @@ TBackgroundChoice ChooseBackground(int request, int stageMode, const std::functi
     }
     if (FindPictureFile(p, kPlainPicture, exists, name))
         choice.file = name;
+    else
+        ReportMissingFile("background", Format("bg%03d", p) + " (.bmp, .jpg, .png or .lzh)");
     return choice;
 }

@@ -11,6 +11,7 @@
 #include "scenario/records/TSystemState.h"
 #include "scenario/stage/AnimDefinition.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/PictureLoading.h"
 
 namespace {
@@ -281,7 +282,11 @@ void TStageUnit::MakePlaceholder(TCharStat& b)
 bool TStageUnit::LoadCharacterSheet(TCharStat& b, int n)
 {
     const AnsiString sheet = Format("chr%03d.png", n);
-    if (!FCharFiles.get()->FileIsExist(sheet) || !DrawImageFile(b.Picture, b.Alpha, sheet, FCharFiles.get(), 0, 0) ||
+    if (!FCharFiles.get()->FileIsExist(sheet)) {
+        ReportMissingFile("character sheet", sheet);
+        return false;
+    }
+    if (!DrawImageFile(b.Picture, b.Alpha, sheet, FCharFiles.get(), 0, 0) ||
         !b.Picture->Created())
         return false;
     const AnsiString definition = Format("chr%03d.ini", n);

@@ -6,10 +6,12 @@
 #include "graphics/pictures/PngPicture.h"
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/OpenedFile.h"
 #include "shell/helpers/RegistryHold.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,27 @@ bool HasAlphaChannel(TStream* stream)
     } catch (const Exception&) {
         return false;
     }
+}
+
+// Names, in one line for the sheet, the parts of the table that reach past it: they are left
+// without a picture, and the panels that show them draw nothing.
+void ReportPartsOutside(const AnsiString& fileName, TXeRGBBits& sheet, const TXePartsData* data)
+{
+    std::string parts;
+    for (int i = 0; data[i].x >= 0; ++i) {
+        const TXePartsData& p = data[i];
+        if (p.width <= 0 || p.height <= 0 || p.patterns <= 0)
+            continue;
+        const long long right = static_cast<long long>(p.x) + p.width;
+        const long long bottom = p.y + static_cast<long long>(p.height) * p.patterns;
+        if (p.y < 0 || right > sheet.Width() || bottom > sheet.Height())
+            parts += (parts.empty() ? "" : ", ") + std::to_string(i);
+    }
+    if (parts.empty())
+        return;
+    ReportFileFault("parts sheet:" + fileName, "the parts sheet \"" + fileName + "\" (" + std::to_string(sheet.Width()) +
+                                                   " x " + std::to_string(sheet.Height()) +
+                                                   ") does not hold the parts " + parts + " of its table");
 }
 
 } // namespace
@@ -129,8 +152,11 @@ bool LoadImageFile(TXeRGBBits** bits, TXeAlpha** alpha, const AnsiString& fileNa
     if (kind == ikNone)
         return false;
     const OpenedFile file(files, fileName);
-    if (file.get() == nullptr)
+    if (file.get() == nullptr) {
+        if (files != nullptr)
+            ReportMissingFile("picture", fileName);
         return false;
+    }
     return LoadImageStream(bits, alpha, kind, file.get());
 }
 
@@ -140,8 +166,11 @@ bool DrawImageFile(TXeRGBBits* bits, TXeAlpha* alpha, const AnsiString& fileName
     if (kind == ikNone)
         return false;
     const OpenedFile file(files, fileName);
-    if (file.get() == nullptr)
+    if (file.get() == nullptr) {
+        if (files != nullptr)
+            ReportMissingFile("picture", fileName);
         return false;
+    }
     return DrawImageStream(bits, alpha, kind, file.get(), x, y);
 }
 
@@ -215,6 +244,7 @@ bool LoadPartsImage(TXeRGBParts** parts, const AnsiString& fileName, const TXePa
         return false;
     const RegistryHold<TXeRGBBits> sheet(sheetBits);
     const RegistryHold<TXeAlpha> sheetPlane(sheetAlpha);
+    ReportPartsOutside(fileName, *sheet.get(), data);
     if (!target->SetParts(sheet.get(), sheetPlane.get(), data))
         return false;
     if (made)

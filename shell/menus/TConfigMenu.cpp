@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kPartsSheet = "CfgParts.png";
 constexpr const char* kOptionSound = "SysSeClick03";
 constexpr const char* kStandardSound = "SysSeClick06";
 
@@ -264,6 +263,8 @@ constexpr TConfigOptionGroup kOptionGroups[] = {
 
 } // namespace
 
+std::span<const TXePartsData> TConfigMenu::PartsTable() { return kPartsData; }
+
 TConfigMenu::TConfigMenu(TComponent* owner, ShellServices& services, TUserConfig& config)
     : TComponent(owner), FServices(services), FConfig(config),
       FLayout(this, kPanelRows, [this](TObject* sender) { PanelCreate(static_cast<TXeRGBPanel*>(sender)); },
@@ -328,7 +329,7 @@ bool TConfigMenu::Initialize(TFileMan* files)
 {
     try {
         FFiles = files;
-        if (!LoadPartsImage(&FParts, kPartsSheet, kPartsData, files)) {
+        if (!LoadPartsImage(&FParts, TConfigMenu::kPartsSheet, kPartsData, files)) {
             Finalize();
             return false;
         }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 class ShellServices;
@@ -20,6 +21,7 @@ struct TConfigSliderRow;
 class TFileMan;
 class TUserConfig;
 class TXeRGBParts;
+struct TXePartsData;
 
 // The settings the menu shows.
 enum TConfigSetting : std::uint8_t {
@@ -49,6 +51,10 @@ public:
     using TCloseEvent = std::function<void(std::int32_t code)>;
     // The code BtnExit passes to the close method.
     static constexpr std::int32_t kClosed = 6;
+    // The parts sheet and its table (ended by a record with a negative x), for the checks of a
+    // game's data.
+    static constexpr const char* kPartsSheet = "CfgParts.png";
+    static std::span<const TXePartsData> PartsTable();
 
     // The services and the record must outlive the menu.
     TConfigMenu(TComponent* owner, ShellServices& services, TUserConfig& config);

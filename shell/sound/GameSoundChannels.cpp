@@ -3,6 +3,7 @@
 #include "base/memory/TMemMan.h"
 #include "base/packs/TFileMan.h"
 #include "platform/classes/Exception.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/OpenedFile.h"
 #include "shell/helpers/VolumeCurve.h"
 
@@ -138,8 +139,11 @@ void GameSoundChannels::ReleaseChannel(Channel& channel)
 GameSound* GameSoundChannels::LoadWhole(const AnsiString& fileName, TFileMan* files)
 {
     const OpenedFile file(files, fileName);
-    if (file.get() == nullptr)
+    if (file.get() == nullptr) {
+        if (files != nullptr)
+            ReportMissingFile("sound", fileName);
         return nullptr;
+    }
     try {
         return Adopt(device_->CreateBufferFromOgg(file.get()));
     } catch (const Exception&) {
@@ -224,8 +228,10 @@ bool GameSoundChannels::OpenBGMTrack(int slot, std::int32_t track, bool loop, st
         return false;
     ReleaseBGM(slot);
     TStream* file = bgmFiles_->Open(TrackFileName(track));
-    if (file == nullptr)
+    if (file == nullptr) {
+        ReportMissingFile("music track", TrackFileName(track));
         return false;
+    }
     GameSound* stream = nullptr;
     try {
         stream = Adopt(device_->CreateStreamFromOgg(file));

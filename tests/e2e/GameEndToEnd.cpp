@@ -1,7 +1,8 @@
 // The game executable on a real X server, run from a copy of the built game folder (build/game/):
 // started with -window -fps it shows its pictures, writes Snap000.png on Print Screen, survives two
 // Alt+Enter switches, and ends with status 0 when its window is closed, leaving WindowMode in
-// "Tvqe.ini" and the system save. A second run plays from the title through New Game, the first
+// "Tvqe.ini" and the system save. A second run plays from the title through the configuration menu
+// (every button part drawn), New Game, the opening movie (its pictures on the screen), the first
 // scene's pages and the automatic save to the exit question, driven by xdotool as a player would.
 // Keys and the close request of the first run are sent to the window as X events. Run under Xvfb.
 #include "tests/e2e/XwdCapture.h"
@@ -13,14 +14,18 @@
 #include "scenario/saves/SystemSave.h"
 #include "shell/config/TUserConfig.h"
 #include "shell/startup/StartupSettings.h"
+#include "tools/samplegen/Canvas.h"
+#include "tools/samplegen/PictureStyle.h"
 #include "tools/samplegen/SampleGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -83,6 +88,9 @@ bool Light(std::uint32_t rgb, int floor)
     return (rgb >> 16 & 0xFF) >= static_cast<unsigned>(floor) && (rgb >> 8 & 0xFF) >= static_cast<unsigned>(floor) &&
            (rgb & 0xFF) >= static_cast<unsigned>(floor);
 }
+
+// A movie picture or the window reduced to 4 x 3 cells of grey.
+using MovieCells = std::array<int, 12>;
 
 class GameEndToEnd : public ::testing::Test {
 protected:
@@ -276,6 +284,10 @@ protected:
         return Xdo("key " + keys);
     }
 
+    // Steps of the flow test, defined beside it.
+    void ConfigurationMenuDrawsEveryButton(Window game);
+    void OpeningMovieShowsItsPictures(Window game, const std::vector<MovieCells>& frames, Clock::time_point& lastClick);
+
     Display* display = nullptr;
     std::string evidence;
     fs::path folder;
@@ -408,6 +420,182 @@ bool RimAlong(const At& at, int y, int left, int right, int floor)
     return true;
 }
 
+// ---- the configuration menu: every button part drawn ----
+
+constexpr int kConfigX = 145, kConfigY = 321;         // the title's configuration button, its middle
+constexpr int kConfigExitX = 606, kConfigExitY = 450; // the configuration menu's return button
+constexpr int kPartWidth = 69, kPartHeight = 28;
+
+// One button of the configuration menu for each of the 15 button parts of its sheet, by the
+// part's number: where the button stands.
+constexpr std::array<std::pair<int, int>, 15> kConfigButtons = {{
+    {143, 160}, {214, 160}, {112, 188}, {247, 188}, {146, 407}, {219, 407}, {472, 141}, {545, 141},
+    {406, 228}, {552, 228}, {480, 287}, {452, 372}, {525, 372}, {250, 53}, {572, 436},
+}};
+
+// The configuration menu's background as the sample generator draws it.
+const samplegen::Canvas& ConfigBackground()
+{
+    static const samplegen::Canvas background = [] {
+        samplegen::Canvas c(640, 480);
+        for (const samplegen::PictureDrawer& d : samplegen::ShellPictures())
+            if (d.name == "CfgBack.png")
+                d.draw(c);
+        return c;
+    }();
+    return background;
+}
+
+// The share of the area's pixels that differ from the configuration background, in percent.
+int PercentOffBackground(const At& at, int left, int top, int width, int height)
+{
+    const samplegen::Canvas& back = ConfigBackground();
+    int off = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            off += Near(at(x, y), back.At(x, y) & 0xFFFFFF, 24) ? 0 : 1;
+    return off * 100 / (width * height);
+}
+
+// The configuration menu is on the screen: its background stands between the controls.
+bool ConfigMenuShown(const At& at)
+{
+    return PercentOffBackground(at, 24, 40, 80, 110) < 20 && PercentOffBackground(at, 340, 404, 200, 12) < 20;
+}
+
+// The parts that show no button where the menu places one: the area is the background.
+std::string MissingConfigButtons(const At& at)
+{
+    std::string missing;
+    for (std::size_t part = 0; part < kConfigButtons.size(); ++part) {
+        const auto [x, y] = kConfigButtons[part];
+        if (PercentOffBackground(at, x, y, kPartWidth, kPartHeight) < 30)
+            missing += " " + std::to_string(part);
+    }
+    return missing;
+}
+
+// ---- the opening movie: what the window shows while it plays ----
+
+// The movie's pictures as cells, ten a second from its start, decoded by the ffmpeg program;
+// empty without it.
+std::vector<MovieCells> MovieFrames(const fs::path& movie)
+{
+    std::vector<MovieCells> frames;
+    const std::string command = "ffmpeg -v error -i '" + movie.string() +
+                                "' -vf fps=10,scale=4:3:flags=area -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return frames;
+    std::array<unsigned char, 36> rgb{};
+    while (std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size()) {
+        MovieCells cells{};
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) / 3;
+        frames.push_back(cells);
+    }
+    pclose(pipe);
+    return frames;
+}
+
+// The window's 4 x 3 cells of grey.
+MovieCells WindowCells(const At& at)
+{
+    MovieCells cells{};
+    for (int cy = 0; cy < 3; ++cy)
+        for (int cx = 0; cx < 4; ++cx) {
+            long sum = 0;
+            for (int y = cy * 160 + 2; y < cy * 160 + 160; y += 4)
+                for (int x = cx * 160 + 2; x < cx * 160 + 160; x += 4) {
+                    const std::uint32_t c = at(x, y);
+                    sum += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
+                }
+            cells[static_cast<std::size_t>(cy * 4 + cx)] = static_cast<int>(sum / (40 * 40));
+        }
+    return cells;
+}
+
+// Whether the window shows one of the movie's pictures of the first `shownFrames` (what it can
+// have reached by now), each cell within `tolerance` of the picture's; the closest distance
+// goes to `closest`.
+bool ShowsMovieFrame(const MovieCells& window, const std::vector<MovieCells>& frames, std::size_t shownFrames,
+                     int tolerance, int& closest)
+{
+    closest = 255;
+    for (std::size_t f = 0; f < frames.size() && f < shownFrames; ++f) {
+        int worst = 0;
+        for (std::size_t i = 0; i < window.size(); ++i)
+            worst = std::max(worst, std::abs(window[i] - frames[f][i]));
+        closest = std::min(closest, worst);
+    }
+    return closest <= tolerance;
+}
+
+// The title's configuration button opens the menu; each of the 15 button parts of its sheet
+// shows where the menu places it (the area is not the background); its return button goes
+// back to the title.
+void GameEndToEnd::ConfigurationMenuDrawsEveryButton(Window game)
+{
+    auto lastClick = Clock::now();
+    ASSERT_TRUE(ClickAt(game, kConfigX, kConfigY));
+    ASSERT_TRUE(ScreenShows(game, [&](const At& at) {
+        if (TitleShown(at) && Clock::now() - lastClick > std::chrono::seconds(3)) {
+            ClickAt(game, kConfigX, kConfigY);
+            lastClick = Clock::now();
+        }
+        return ConfigMenuShown(at);
+    })) << "no configuration menu; the screen is in " << evidence;
+    std::string missing;
+    EXPECT_TRUE(ScreenShows(game, [&](const At& at) {
+        missing = MissingConfigButtons(at);
+        return ConfigMenuShown(at) && missing.empty();
+    }, std::chrono::seconds(10))) << "the configuration menu draws no button for the parts" << missing
+                                  << "; the screen is in " << evidence;
+    ASSERT_TRUE(ClickAt(game, kConfigExitX, kConfigExitY));
+    ASSERT_TRUE(ScreenShows(game, TitleShown)) << "the configuration menu did not go back to the title; the screen is in "
+                                               << evidence;
+}
+
+// While the opening movie plays the window shows its pictures: a capture's 4 x 3 cells of grey
+// match one of the movie's own pictures (decoded by ffmpeg) that it can have reached since
+// New Game was clicked. A black window, or one left on the title, does not.
+void GameEndToEnd::OpeningMovieShowsItsPictures(Window game, const std::vector<MovieCells>& frames, Clock::time_point& lastClick)
+{
+    if (frames.empty()) {
+        std::printf("the ffmpeg program is missing: the opening movie's pictures are not checked\n");
+        return;
+    }
+    const auto clicked = lastClick;
+    std::string seen;
+    // One capture is enough: the movie lasts seconds, and a capture of the screen can take one on
+    // a loaded machine.
+    std::optional<e2e::ScreenCapture> capture;
+    const bool shown = Eventually([&] {
+        capture = e2e::CaptureScreen();
+        if (!capture || !Alive())
+            return !Alive();
+        const auto [ox, oy] = ClientOrigin(game);
+        const At at = [&, ox = ox, oy = oy](int x, int y) { return capture->At(ox + x, oy + y); };
+        const bool title = TitleShown(at);
+        if (title && Clock::now() - lastClick > std::chrono::seconds(3)) {
+            ClickAt(game, kStartX, kStartY);
+            lastClick = Clock::now();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked).count();
+        const MovieCells window = WindowCells(at);
+        int closest = 255;
+        const bool match = !title && ShowsMovieFrame(window, frames, static_cast<std::size_t>(ms / 100) + 5, 16, closest);
+        seen += "\n  at " + std::to_string(ms) + " ms:";
+        for (int cell : window)
+            seen += " " + std::to_string(cell);
+        seen += title ? " (the title)" : ", " + std::to_string(closest) + " from the closest picture";
+        return match;
+    }, std::chrono::seconds(30));
+    EXPECT_TRUE(shown && Alive()) << "the window does not show the opening movie; its cells of grey after New Game:"
+                                  << seen << "\nthe screen is in "
+                                  << (capture ? e2e::SaveCapture(*capture).string() : "(no capture)");
+}
+
 TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
@@ -419,12 +607,17 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     // The title call gives way to the title menu.
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
 
-    // New Game: the first scene's first page, complete and waiting. The title's fade-in can still
-    // be ending, its last frame on the screen, when the click comes (on a loaded machine the game
-    // may stall there), and the game drops input until the fade has ended: like a player, the test
-    // clicks again while the title stays, a few seconds after its last click.
+    ASSERT_NO_FATAL_FAILURE(ConfigurationMenuDrawsEveryButton(game));
+
+    // New Game: the opening movie, then the first scene's first page, complete and waiting. The
+    // title's fade-in can still be ending, its last frame on the screen, when the click comes (on
+    // a loaded machine the game may stall there), and the game drops input until the fade has
+    // ended: like a player, the test clicks again while the title stays, a few seconds after its
+    // last click.
+    const std::vector<MovieCells> opening = MovieFrames(folder / "Movie" / "TVOP.mpg");
     ASSERT_TRUE(ClickAt(game, kStartX, kStartY));
     auto lastClick = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(OpeningMovieShowsItsPictures(game, opening, lastClick));
     std::vector<bool> first;
     std::string seen; // what the last capture showed, for the failure message
     ASSERT_TRUE(ScreenShows(game, [&](const At& at) {

@@ -40,7 +40,7 @@ constexpr SampleFile Files[] = {
     {GameData, "DlgNo.png", P, Png, 46, 66},
     // Configuration menu: background, parts sheet and the message-window sample.
     {GameData, "CfgBack.png", P, Png, 640, 480},
-    {GameData, "CfgParts.png", P, Png, 522, 224},
+    {GameData, "CfgParts.png", P, Png, 552, 224},
     {GameData, "CfgMesBox.bmp", P, Bmp, 84, 60},
     // Save and load menu.
     {GameData, "SaveLoadScreen.png", P, Png, 640, 480},
@@ -181,8 +181,8 @@ constexpr SampleFile Files[] = {
     {SongData, "Dancer.png", P, Png, 384, 320},
     {SongData, "DancerMiss.png", P, Png, 192, 160},
 
-    // Sounds (system sounds play from the game data): clicks, answers, the title's greeting, sound
-    // effects and ambient loops, voices, BGM tracks and the song's music.
+    // Sounds (system sounds play from the game data): clicks, answers, the title call's two voices
+    // and the greeting, sound effects and ambient loops, voices, BGM tracks and the song's music.
     {GameData, "SysSEClick01.ogg", S, Sound},
     {GameData, "SysSEClick02.ogg", S, Sound},
     {GameData, "SysSEClick03.ogg", S, Sound},
@@ -192,6 +192,8 @@ constexpr SampleFile Files[] = {
     {GameData, "SysSEOk.ogg", S, Sound},
     {GameData, "SysSEErr.ogg", S, Sound},
     {GameData, "SysSEPage.ogg", S, Sound},
+    {GameData, "TitleVoice01.ogg", S, Sound},
+    {GameData, "TitleVoice02.ogg", S, Sound},
     {GameData, "TitleVoice03.ogg", S, Sound},
     {Bgm, "Track01.bgm", S, Sound},
     {Bgm, "Track02.bgm", S, Sound},

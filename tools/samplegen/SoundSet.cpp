@@ -168,6 +168,9 @@ std::vector<SoundFile> GameSounds()
     add(SampleStore::GameData, "SysSEOk.ogg", Ok);
     add(SampleStore::GameData, "SysSEErr.ogg", Error);
     add(SampleStore::GameData, "SysSEPage.ogg", PageTurn);
+    // The title call's voices, one with each logo, and the greeting of the first title menu.
+    add(SampleStore::GameData, "TitleVoice01.ogg", [] { return Phrase(60, 4, 1); });
+    add(SampleStore::GameData, "TitleVoice02.ogg", [] { return Phrase(62, 5, 2); });
     add(SampleStore::GameData, "TitleVoice03.ogg", [] { return Phrase(64, 6, 3); });
 
     const std::array<Pcm (*)(), kSoundEffects.size()> makers{DoorKnock, BellChime, Thunder, Footsteps, Flash, Rumble};

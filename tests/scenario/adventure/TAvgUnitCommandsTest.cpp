@@ -176,7 +176,11 @@ TEST_F(TAvgUnitCommands, AMoviePlaysInPlaceOfTheScreenUnlessAMenuIsOpen)
 
     ASSERT_GE(FramesUntil([&] { return Wait() == WaitState::Movie; }), 1);
     EXPECT_TRUE(movie.Running());
-    EXPECT_EQ(host_.rootPanels, std::vector<std::string>{movie.MoviePanel()->Name});
+    // The movie lies on top of the adventure's own panel, which stays on the screen.
+    EXPECT_EQ(host_.rootPanels, std::vector<std::string>{"AvgPanel"});
+    const TXeRGBPanel* avg = unit_->AvgPanel();
+    ASSERT_GT(avg->GetChildCount(), 0);
+    EXPECT_EQ(avg->GetChild(avg->GetChildCount() - 1), movie.MoviePanel());
     EXPECT_EQ(unit_->Modes().SubScreen(), 3);
     EXPECT_TRUE(unit_->SubScreens().MoviePlaying());
     EXPECT_EQ(unit_->SubScreens().Bits(), 4) << "the sub-screens hold the movie's level";
@@ -187,6 +191,7 @@ TEST_F(TAvgUnitCommands, AMoviePlaysInPlaceOfTheScreenUnlessAMenuIsOpen)
     }));
     EXPECT_FALSE(movie.IsOpen()) << "the player is closed after the movie";
     EXPECT_EQ(host_.rootPanels, std::vector<std::string>{"AvgPanel"});
+    EXPECT_EQ(movie.MoviePanel()->Parent(), nullptr);
     EXPECT_EQ(unit_->Modes().SubScreen(), 0);
     EXPECT_FALSE(unit_->SubScreens().MoviePlaying());
     Frames(1);

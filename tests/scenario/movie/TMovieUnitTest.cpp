@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -453,6 +454,49 @@ TEST_F(TMovieUnitTest, A24BitDisplayGetsA24BitMovieSurface)
     ASSERT_TRUE(unit.Play("TV01.mpg"));
     unit.StartAt(500);
     EXPECT_TRUE(TestSupport::ShowsMovieColourAt(Shown(unit), 500));
+}
+
+// The form attaches MoviePanel to its created root as it is, without creating it: the panel
+// tree's repaint then draws the movie's picture, over the whole screen, at either display depth.
+TEST_F(TMovieUnitTest, TheAttachedPanelDrawsThePictureIntoTheScreen)
+{
+    if (!Provide(TestSupport::ColourMovie(false)))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    for (const TBitDepth depth : {bd24, bd32}) {
+        SCOPED_TRACE(depth);
+        host_.depth = depth;
+        TXeRGBPanel root(nullptr);
+        root.SetSizeX(640);
+        root.SetSizeY(480);
+        root.SetCreated(true);
+        TXeRGBBits screen(nullptr);
+        screen.SetBitDepth(depth);
+        screen.Resize(640, 480);
+        screen.Create();
+        TMovieUnit& unit = Unit();
+        unit.MoviePanel()->SetParent(&root);
+        ASSERT_TRUE(unit.Play("TV01.mpg"));
+        unit.StartAt(500);
+        ASSERT_TRUE(root.Update(&screen));
+        for (const auto& [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}}) {
+            const TXeRGB c = screen.PixeltoTXeRGB(screen.PGet(x, y));
+            EXPECT_TRUE(TestSupport::ShowsMovieColourAt(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue, 500))
+                << x << ", " << y;
+        }
+        unit.MoviePanel()->SetParent(nullptr);
+    }
+}
+
+// A movie that cannot be played is named on stderr once, however often it is asked for.
+TEST_F(TMovieUnitTest, AMissingMovieIsNamedOnceOnStderr)
+{
+    TMovieUnit& unit = Unit();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(unit.Play("TV99.mpg"));
+    EXPECT_FALSE(unit.Play("TV99.mpg"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("tvqe: the movie \"Movie\\TV99.mpg\" cannot be played", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 } // namespace

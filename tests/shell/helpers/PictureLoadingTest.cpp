@@ -227,6 +227,30 @@ TEST_F(PictureLoading, CutsPartsFromASheetAndPlacesPanelsOnThem)
     EXPECT_EQ(globals_.Listed(), 0u);
 }
 
+// A sheet narrower than its table: the parts it does not hold are named in one line for the
+// sheet, however often it is loaded, and the parts it holds are cut as before. A missing picture
+// is named once as well.
+TEST_F(PictureLoading, NamesOnStderrOncePerFileAPartOutsideItsSheetAndAMissingPicture)
+{
+    folder_.Write("narrow.png", shelltest::PngOfPattern(6, 4, true));
+    const TXePartsData data[] = {{0, 0, 3, 2, 2}, {3, 0, 2, 2, 1}, {4, 0, 3, 2, 1}, {0, 2, 2, 1, 3}, {-1, 0, 0, 0, 0}};
+    TXeRGBParts* parts = nullptr;
+    ::testing::internal::CaptureStderr();
+    for (int load = 0; load < 3; ++load)
+        ASSERT_TRUE(LoadPartsImage(&parts, "narrow.png", data, &files_));
+    TXeRGBBits* bits = nullptr;
+    for (int load = 0; load < 3; ++load)
+        EXPECT_FALSE(LoadImageFile(&bits, nullptr, "gone.png", &files_));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "tvqe: the parts sheet \"narrow.png\" (6 x 4) does not hold the parts 2, 3 of its table\n"
+                    "tvqe: the picture \"gone.png\" is missing\n");
+    EXPECT_NE(parts->GetImage(0), nullptr);
+    EXPECT_NE(parts->GetImage(1), nullptr);
+    EXPECT_EQ(parts->GetImage(2), nullptr);
+    EXPECT_EQ(parts->GetImage(3), nullptr);
+    globals_.Registry().Delete(parts);
+}
+
 TEST_F(PictureLoading, ScreenBitsAreFullScreenInTheDisplaysDepthOrRaise)
 {
     DisplayBitDepth = bd32;
