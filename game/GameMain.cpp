@@ -17,6 +17,16 @@ namespace {
 
 // The name of the lock that keeps a second copy of the game in the same folder from starting.
 constexpr const char* kLockName = "TVQUINDLE";
+// The status of a run that could not go on.
+constexpr int kFailed = 1;
+
+// Tells the player why the game ended: a message box in a window, a line on stderr always (the
+// application's message boxes write it).
+int Failed(const std::string& why)
+{
+    Application().MessageBox(why, "Game Error", mbOK | mbIconStop);
+    return kFailed;
+}
 
 } // namespace
 
@@ -41,16 +51,19 @@ int GameMain(std::span<const std::string> arguments)
         const std::unique_ptr<host::Host> host =
             host::CreateHost(Startup::kApplicationTitle, {TGameForm::kScreenWidth, TGameForm::kScreenHeight});
         if (host == nullptr)
-            return 0;
+            return Failed("no window could be made for the game");
         host->InstallMessageBoxes();
         // The start-up picture stays up while the main form sets up its devices; the window hides
         // it once the form is shown.
         host->ShowSplash({SplashPicture::kWidth, SplashPicture::kHeight}, SplashPicture::Make());
         GameWindow window(*host, {}, TGameThread::Start);
-        host->Run();
+        const int status = host->Run();
         Startup::WriteWindowMode(folder);
+        const AnsiString failure = window.Form() != nullptr ? window.Form()->GameFailure() : AnsiString();
+        return failure.empty() ? status : Failed(failure);
+    } catch (const std::exception& error) {
+        return Failed(std::string("the game stopped on an error: ") + error.what());
     } catch (...) {
-        // Dropped without a message, as any failure at this level.
+        return Failed("the game stopped on an unknown error");
     }
-    return 0;
 }

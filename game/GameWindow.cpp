@@ -36,7 +36,7 @@ bool GameWindow::AppIdle()
         form_->FormShow();
         host_.HideSplash();
     } else
-        host_.Quit(0); // the failure has been shown; the loop ends normally
+        host_.Quit(1); // the failure has been shown; the game could not run
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "game/thread/TCommonThread.h"
 
 #include "game/thread/Finally.h"
+#include "platform/classes/Application.h"
+#include "platform/classes/Format.h"
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
@@ -112,7 +114,7 @@ void TCommonThread::Execute()
         const Finally releaseDialog([this] { ReleaseDialog(); });
         dialog_ = screens_->MakeDialog();
         if (dialog_ == nullptr || !dialog_->Initialize(DataFileMan))
-            Abort();
+            Fail("the yes/no dialog");
         GameMain();
         // A termination the game code's own loop saw (before its first frame wait, say) ends the
         // game as one seen at a frame wait does: with the saves.
@@ -120,11 +122,21 @@ void TCommonThread::Execute()
     } catch (const EGameEnd&) {
         SaveSystem();
         SaveSettings();
+    } catch (const std::exception& error) {
+        // A broken game ends without saving what it may have damaged, but never in silence.
+        failure_ = Format("the game stopped on an error (%s) in its data \"%s\"", error.what(),
+                          Form().DataSource().c_str());
     } catch (...) {
-        // A broken game ends without saving and without a message.
+        failure_ = Format("the game stopped on an unknown error in its data \"%s\"", Form().DataSource().c_str());
     }
     Form().SetOnUpdate({});
-    Form().CloseGame();
+    Form().CloseGame(failure_);
+}
+
+void TCommonThread::Fail(const AnsiString& what)
+{
+    failure_ = Format("%s could not be set up from the game data \"%s\"", what.c_str(), Form().DataSource().c_str());
+    Abort();
 }
 
 void TCommonThread::ReleaseDialog()
@@ -150,11 +162,15 @@ void TCommonThread::CreateScreens()
     save_ = screens_->MakeSaveMenu();
     movie_ = screens_->MakeMovie();
     if (adventure_ == nullptr || config_ == nullptr || save_ == nullptr || movie_ == nullptr)
-        Abort();
-    for (GameScreen* screen : {static_cast<GameScreen*>(adventure_.get()), static_cast<GameScreen*>(config_.get()),
-                               static_cast<GameScreen*>(save_.get()), static_cast<GameScreen*>(movie_.get())})
-        if (!screen->Initialize(DataFileMan))
-            Abort();
+        Fail("the adventure screens");
+    if (!adventure_->Initialize(DataFileMan))
+        Fail("the adventure screen");
+    if (!config_->Initialize(DataFileMan))
+        Fail("the configuration menu");
+    if (!save_->Initialize(DataFileMan))
+        Fail("the save menu");
+    if (!movie_->Initialize(DataFileMan))
+        Fail("the movie player");
     screensMade_ = true;
 }
 
@@ -288,7 +304,7 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
     EnterStartState();
     music_ = screens_->MakeMusic();
     if (music_ == nullptr)
-        Abort();
+        Fail("the song screen");
     const Finally release([this] { ReleaseMusic(); });
     const TUserConfig& config = records_->config;
     MusicOptions options;
@@ -325,6 +341,12 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
         music->Start();
         WaitFrame();
     } else {
+        // The result stays the failed set-up's (the scenario's branches rely on it); the player
+        // hears that the song was not played.
+        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: its files are missing or "
+                                        "damaged.",
+                                        SongIdCode(code).c_str(), static_cast<int>(pack)),
+                                 "Game Error", mbOK | mbIconStop);
         SetResultValue(1);
     }
     const int result = ResultValue();

@@ -59,6 +59,9 @@ protected:
     virtual void GameMain() = 0;
 
     ScreenMaker& Screens() { return *screens_; }
+    // Ends the game because `what` (a screen, the dialog) could not be made or set up from the
+    // game data; the main program tells the player once the window has closed.
+    [[noreturn]] void Fail(const AnsiString& what);
     AdventureScreen* Adventure() const { return adventure_.get(); }
     // The per-frame step (empty: none), guarded for the frame threads.
     void SetStep(THandler step);
@@ -91,5 +94,6 @@ private:
     bool screensMade_ = false;
     std::int8_t request_ = arRun;
     bool adventureFinished_ = false;
+    AnsiString failure_; // why the game ends, empty for a normal end
     bool systemSaveChecked_ = false; // the file on disk was checked before the run's first save
 };

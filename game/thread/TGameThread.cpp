@@ -66,14 +66,18 @@ void TGameThread::RunTitleMenu()
     std::unique_ptr<ConfigScreen> config = Screens().MakeConfigMenu();
     std::unique_ptr<SaveScreen> save = Screens().MakeSaveMenu();
     if (title == nullptr || config == nullptr || save == nullptr)
-        Abort(); // what was made goes unprepared
+        Fail("the title menus"); // what was made goes unprepared
     const Finally release([&] {
         title->Finalize();
         config->Finalize();
         save->Finalize();
     });
-    if (!title->Initialize(DataFileMan) || !config->Initialize(DataFileMan) || !save->Initialize(DataFileMan))
-        Abort();
+    if (!title->Initialize(DataFileMan))
+        Fail("the title menu");
+    if (!config->Initialize(DataFileMan))
+        Fail("the configuration menu");
+    if (!save->Initialize(DataFileMan))
+        Fail("the save menu");
     config->SetOnClose([this](std::int32_t code) {
         if (code == kMenuClosed)
             SetResult(trNothing);
@@ -241,10 +245,10 @@ void TGameThread::RunNameEntry(std::int32_t score, AnsiString& name)
 {
     std::unique_ptr<NameEntryScreen> entry = Screens().MakeNameEntry();
     if (entry == nullptr)
-        Abort();
+        Fail("the name entry");
     const Finally release([&] { entry->Finalize(); });
     if (!entry->Initialize(DataFileMan))
-        Abort();
+        Fail("the name entry");
     if (!entry->Begin(score))
         return;
     PlayBGM(kTitleTrack, true, true);
@@ -261,7 +265,7 @@ void TGameThread::RunSongScoreMenu()
 {
     std::unique_ptr<ScoreScreen> scores = Screens().MakeScoreMenu();
     if (scores == nullptr)
-        Abort();
+        Fail("the song score screen");
     const Finally release([&] { scores->Finalize(); });
     if (!scores->Initialize(DataFileMan))
         return;

@@ -2,6 +2,7 @@
 
 #include "base/packs/TFileMan.h"
 #include "graphics/panels/TXeRGBPanel.h"
+#include "platform/classes/Application.h"
 #include "platform/classes/Format.h"
 #include "scenario/adventure/AvgHost.h"
 #include "scenario/adventure/VoiceBank.h"
@@ -149,7 +150,12 @@ void TAvgUnit::Finalize()
 
 void TAvgUnit::StartScenario(std::string_view scene)
 {
-    engine_->StartScene(scene);
+    // A scene that cannot start ends the scenario at once; the player hears why.
+    if (!engine_->StartScene(scene))
+        Application().MessageBox(Format("The scene \"%.*s\" cannot start: the scene table \"Scene.tbl\" or the "
+                                        "scene's script is missing or damaged.",
+                                        static_cast<int>(scene.size()), scene.data()),
+                                 "Game Error", mbOK | mbIconStop);
     RunScript();
 }
 

@@ -1,5 +1,6 @@
 #include "scenario/stage/AnimDefinition.h"
 
+#include "base/util/DataBounds.h"
 #include "base/util/XeText.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ int IndexLimit(TSection section) { return section == TSection::Img ? kImageCount
 
 // Reads "<image,duration>" frames, "<END>" and "<LOOP>" from the value into the animation, at
 // most 16, stopping at the first one that is not well formed.
-void ParseFrames(std::array<TAnimFrame, kFrameCount>& frames, AnsiString value)
+void ParseFrames(std::array<TAnimFrame, kFrameCount>& frames, AnsiString value, const DataPlace& place)
 {
     for (std::size_t n = 0; n < frames.size(); ++n) {
         const std::size_t open = value.find('<');
@@ -47,16 +48,18 @@ void ParseFrames(std::array<TAnimFrame, kFrameCount>& frames, AnsiString value)
         if (comma == AnsiString::npos || comma == 0 || comma + 1 == text.size())
             return;
         frames[n].Image = StrToIntDef(std::string_view(text).substr(0, comma), -1);
-        frames[n].Duration = std::max(1, StrToIntDef(std::string_view(text).substr(comma + 1), 1));
+        frames[n].Duration = BoundDataNumber(StrToIntDef(std::string_view(text).substr(comma + 1), 1), 1, kMaxDataTime, place);
     }
 }
 
 class TDefinitionReader {
 public:
-    explicit TDefinitionReader(TCharStat& block) : block_(block) {}
+    TDefinitionReader(TCharStat& block, std::string_view fileName) : block_(block), fileName_(fileName) {}
 
-    void Line(const AnsiString& raw)
+    // Line `number` (1-based) of the file.
+    void Line(const AnsiString& raw, int number)
     {
+        number_ = number;
         const AnsiString line = UpperCase(raw);
         if (line.empty() || line[0] == '#')
             return;
@@ -76,9 +79,9 @@ private:
     {
         if (section_ == TSection::Base) {
             if (key == "WIDTH")
-                block_.BaseWidth = StrToIntDef(value, 0);
+                block_.BaseWidth = BoundDataNumber(StrToIntDef(value, 0), 0, kMaxDataSize, Place("the base width"));
             else if (key == "HEIGHT")
-                block_.BaseHeight = StrToIntDef(value, 0);
+                block_.BaseHeight = BoundDataNumber(StrToIntDef(value, 0), 0, kMaxDataSize, Place("the base height"));
             return;
         }
         if (index_ < 0) {
@@ -92,7 +95,7 @@ private:
         if (section_ == TSection::Img)
             ImgValue(block_.Img[i], key, value);
         else if (section_ == TSection::Anim && key == "ANIMATION")
-            ParseFrames(block_.Anim[i], value);
+            ParseFrames(block_.Anim[i], value, Place("a frame's duration"));
         else if (section_ == TSection::Entry)
             EntryValue(block_.Entry[i], key, value);
     }
@@ -109,12 +112,14 @@ private:
             img.Height = StrToIntDef(value, 0);
     }
 
-    static void EntryValue(TCharEntry& entry, const AnsiString& key, const AnsiString& value)
+    DataPlace Place(std::string_view what) const { return {fileName_, number_, what}; }
+
+    void EntryValue(TCharEntry& entry, const AnsiString& key, const AnsiString& value) const
     {
         if (key == "POSX")
-            entry.PosX = StrToIntDef(value, 0);
+            entry.PosX = BoundDataNumber(StrToIntDef(value, 0), kMinDataPosition, kMaxDataPosition, Place("an entry's x"));
         else if (key == "POSY")
-            entry.PosY = StrToIntDef(value, 0);
+            entry.PosY = BoundDataNumber(StrToIntDef(value, 0), kMinDataPosition, kMaxDataPosition, Place("an entry's y"));
         else if (key == "IMG_ID")
             entry.ImgId = StrToIntDef(value, -1);
         else if (key == "ANIM_ID")
@@ -122,6 +127,8 @@ private:
     }
 
     TCharStat& block_;
+    std::string_view fileName_;
+    int number_ = 0;
     TSection section_ = TSection::None;
     int index_ = -1;
 };
@@ -141,11 +148,12 @@ void ClipToSheet(TImgRect& img, int sheetWidth, int sheetHeight)
 
 } // namespace
 
-void ParseAnimDefinition(TCharStat& block, const TStringList& lines, int sheetWidth, int sheetHeight)
+void ParseAnimDefinition(TCharStat& block, const TStringList& lines, int sheetWidth, int sheetHeight,
+                         std::string_view fileName)
 {
-    TDefinitionReader reader(block);
+    TDefinitionReader reader(block, fileName);
     for (int i = 0; i < lines.Count(); ++i)
-        reader.Line(lines[i]);
+        reader.Line(lines[i], i + 1);
     for (TImgRect& img : block.Img)
         ClipToSheet(img, sheetWidth, sheetHeight);
 }

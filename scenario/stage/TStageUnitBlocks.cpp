@@ -314,7 +314,7 @@ void TStageUnit::LoadAnimDefinition(TCharStat& b, const AnsiString& fileName)
         lines.Clear();
     }
     FCharFiles.get()->Close(stream);
-    ParseAnimDefinition(b, lines, b.Picture->Width(), b.Picture->Height());
+    ParseAnimDefinition(b, lines, b.Picture->Width(), b.Picture->Height(), fileName);
 }
 
 void TStageUnit::FlagEntry(int set, int slot, const TXeRect& r)

@@ -4,6 +4,7 @@
 
 #include "base/memory/TMemMan.h"
 #include "base/packs/TFileMan.h"
+#include "base/util/PathUtils.h"
 #include "base/util/FontUtils.h"
 #include "base/util/TXeCriticalSection.h"
 #include "base/util/TXeTimer.h"
@@ -25,6 +26,7 @@
 #include "shell/GameGlobals.h"
 #include "sound/TDSound.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -183,8 +185,16 @@ bool TGameForm::CreateRegistryAndFiles()
     DataFileMan = FDataFileMan.get();
     BGMFileMan = FBGMFileMan.get();
     ScriptFileMan = FScriptFileMan.get();
-    if (!DataFileMan->InitPack(FDataStem + ".pak"))
-        DataFileMan->InitDir(FDataStem + "_Pak");
+    FDataSource = FDataStem + ".pak";
+    if (!DataFileMan->InitPack(FDataSource)) {
+        // A pack cut short or damaged gives way to the folder; the player hears why the data
+        // may be missing.
+        if (::FileIsExist(FDataSource.c_str()))
+            std::fprintf(stderr, "tvqe: the data pack \"%s\" cannot be read; using the folder \"%s_Pak\" instead\n",
+                         FDataSource.c_str(), FDataStem.c_str());
+        FDataSource = FDataStem + "_Pak";
+        DataFileMan->InitDir(FDataSource);
+    }
     BGMFileMan->InitDir("BGM");
     if (!FScriptStem.empty() && !ScriptFileMan->InitPack(FScriptStem + ".pak"))
         ScriptFileMan->InitDir(FScriptStem + "_Pak");

@@ -260,8 +260,11 @@ public:
     bool FormCloseQuery();
     // Ends the game without a question: terminates the logic thread, or closes the form.
     void RequestQuit();
-    // State 9, then the close message.
-    void CloseGame();
+    // State 9, then the close message. `failure` says why the game could not go on (the main
+    // program tells it once the loop has ended); empty for a normal end. Any thread.
+    void CloseGame(const AnsiString& failure = {});
+    // What ended the game, empty after a normal end. Any thread.
+    AnsiString GameFailure() const;
     void QuitMessageLoop();
 
     // ---- what the other parts reach ----
@@ -282,6 +285,8 @@ public:
     TFPSCounter& FPSCounter() { return FFPSCounter; }
     const FormServices& Services() const { return FServices; }
     const AnsiString& DataStem() const { return FDataStem; }
+    // The pack file or folder the data file manager reads ("Game.pak" or "Game_Pak").
+    const AnsiString& DataSource() const { return FDataSource; }
     const AnsiString& ScriptStem() const { return FScriptStem; }
     int WaitStep() const { return FWaitStep; }
     bool Running() const { return FRunning; }
@@ -343,6 +348,9 @@ private:
     std::unique_ptr<TFileMan> FScriptFileMan;
     std::unique_ptr<GameSoundChannels> FSoundChannels;
     AnsiString FDataStem;
+    AnsiString FDataSource;
+    mutable std::mutex FFailureLock;
+    AnsiString FFailure; // guarded by FFailureLock
     AnsiString FScriptStem;
     std::atomic<std::uint8_t> FState{fsNone};
     std::unique_ptr<TEvent> FFrameEvent;

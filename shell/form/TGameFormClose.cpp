@@ -87,10 +87,20 @@ void TGameForm::RequestQuit()
     FServices.postClose();
 }
 
-void TGameForm::CloseGame()
+void TGameForm::CloseGame(const AnsiString& failure)
 {
+    if (!failure.empty()) {
+        std::lock_guard lock(FFailureLock);
+        FFailure = failure;
+    }
     SetState(fsClosing);
     FServices.postClose();
+}
+
+AnsiString TGameForm::GameFailure() const
+{
+    std::lock_guard lock(FFailureLock);
+    return FFailure;
 }
 
 void TGameForm::QuitMessageLoop()

@@ -5,6 +5,7 @@
 #include "songgame/display/CellDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool ValidCharacter(int character)
 {
@@ -101,9 +102,13 @@ void CharacterDisplay::Move(int character, int elapsed)
     StageCharacterState& c = At(character);
     if (c.moveDuration <= 0)
         return;
-    c.moveTicks = std::min(c.moveTicks + elapsed, c.moveDuration);
-    const std::int32_t x = c.startX + (c.targetX - c.startX) * c.moveTicks / c.moveDuration;
-    const std::int32_t y = c.startY + (c.targetY - c.startY) * c.moveTicks / c.moveDuration;
+    c.moveTicks = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{c.moveTicks} + elapsed, c.moveDuration));
+    // The distance times the ticks is formed in 64 bits; the result lies between start and target.
+    const auto along = [&c](std::int32_t from, std::int32_t to) {
+        return static_cast<std::int32_t>(from + (std::int64_t{to} - from) * c.moveTicks / c.moveDuration);
+    };
+    const std::int32_t x = along(c.startX, c.targetX);
+    const std::int32_t y = along(c.startY, c.targetY);
     if (x == c.x && y == c.y)
         return;
     Flag(character);

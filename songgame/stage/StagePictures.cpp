@@ -3,6 +3,7 @@
 #include "songgame/chart/ChartFields.h"
 
 #include "base/packs/TFileMan.h"
+#include "base/util/DataBounds.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/StringList.h"
@@ -10,7 +11,6 @@
 #include "shell/helpers/PictureLoading.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace {
@@ -58,7 +58,7 @@ std::int32_t DefinitionDuration(const AnsiString& text, int tempo)
     const std::int64_t n = StrToInt(std::string_view(text).substr(1));
     const std::int64_t per = text[0] == 'T' ? tempo : 1000;
     const std::int64_t frames = n * FramesPerSecond / per;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(frames, 1, INT_MAX));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(frames, 1, kMaxDataTime));
 }
 
 bool ReadDefinitionFrames(const TStringList& lines, int first, int tempo, PictureEntry& entry)
@@ -139,7 +139,7 @@ bool LoadPictureEntry(TFileMan& files, AnsiString rest, PictureEntry& entry)
     entry.frameCount = std::min(entry.rows, EntryFrames);
     for (std::size_t i = 0; i < static_cast<std::size_t>(entry.frameCount); ++i) {
         entry.cells[i] = static_cast<std::int32_t>(i);
-        entry.durations[i] = rest.empty() ? LineDuration : std::max(StrToInt(TrimField(rest)), 1);
+        entry.durations[i] = rest.empty() ? LineDuration : std::clamp(StrToInt(TrimField(rest)), 1, kMaxDataTime);
     }
     return true;
 }

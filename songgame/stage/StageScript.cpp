@@ -4,6 +4,7 @@
 #include "songgame/stage/StagePictures.h"
 
 #include "base/packs/TFileMan.h"
+#include "base/util/DataBounds.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/StringList.h"
 #include "shell/helpers/OpenedFile.h"
@@ -68,6 +69,7 @@ private:
     {
         try {
             for (int i = 0; i < lines.Count(); ++i) {
+                line_ = i + 1;
                 AnsiString line = lines[i];
                 if (!StripStageComment(line))
                     continue;
@@ -165,7 +167,8 @@ private:
             ++animation.frameCount;
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(animation.frameCount); ++i)
-            animation.durations[i] = rest.empty() ? AnimationDuration : std::max(StrToInt(TrimField(rest)), 1);
+            animation.durations[i] =
+                rest.empty() ? AnimationDuration : BoundDataNumber(StrToInt(TrimField(rest)), 1, kMaxDataTime, Place("a frame's duration"));
     }
 
     bool LoadEffect(std::unique_ptr<SongSound>& effect, const AnsiString& fileName)
@@ -214,9 +217,11 @@ private:
         } else if (const int c = NumberedCommand(command, "CINT"); c >= 0) {
             Store({time, sekSecondPicture, c, Value(rest)});
         } else if (const int c = NumberedCommand(command, "POS"); c >= 0) {
-            const std::int32_t x = Value(rest);
-            const std::int32_t y = Value(rest);
-            Store({time, sekPosition, c, x, y, Optional(rest)});
+            // Held to what the display draws and moves without overflow.
+            const std::int32_t x = BoundDataNumber(Value(rest), kMinDataPosition, kMaxDataPosition, Place("the x"));
+            const std::int32_t y = BoundDataNumber(Value(rest), kMinDataPosition, kMaxDataPosition, Place("the y"));
+            const std::int32_t move = Optional(rest);
+            Store({time, sekPosition, c, x, y, move <= 0 ? move : BoundDataNumber(move, 1, kMaxDataTime, Place("the move time"))});
         } else {
             Store({time, sekUnknown});
             failed_ = true;
@@ -233,11 +238,14 @@ private:
         script_.write_ += static_cast<std::int32_t>(words.size()) + 1;
     }
 
+    DataPlace Place(std::string_view what) const { return {"Anime.txt", line_, what}; }
+
     StageScript& script_;
     StageLoadContext& context_;
     StageResources& resources_;
     int section_ = NoSection;
     bool failed_ = false;
+    int line_ = 0; // the line being read, 1-based
 };
 
 void StageScript::SetPool(std::span<std::int32_t> pool)

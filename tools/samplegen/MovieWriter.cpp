@@ -71,7 +71,8 @@ Rgb Pixel(int scene, double x, double y, double t)
         // Drops: short slanted streaks in a grid of cells that falls with time.
         const double fall = y - t * 1600.0 - x * 0.3;
         const double row = std::floor(fall / 24.0), col = std::floor(x / 12.0);
-        const unsigned drop = static_cast<unsigned>(row * 31.0 + col * 17.0) * 2654435761u;
+        // Rows above the picture are negative: through a signed integer, whose wrap to unsigned is defined.
+        const unsigned drop = static_cast<unsigned>(static_cast<std::int64_t>(row * 31.0 + col * 17.0)) * 2654435761u;
         const double along = fall - row * 24.0, across = x - col * 12.0 - (drop >> 8) % 8;
         if ((drop >> 20) % 3 == 0 && along < 8.0 && std::fabs(across) < 0.8)
             c = Lerp(c, {200, 210, 230}, 0.6);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -64,9 +65,16 @@ void InstallSdlMessageBoxes(SDL_Window* parent)
     auto parentHere = [parent, owner] { return std::this_thread::get_id() == owner ? parent : nullptr; };
     application.OnMessageBox = [parentHere, before = application.OnMessageBox](const std::string& text,
                                                                                 const std::string& caption, int flags) {
+        // A notice (an error, a failure; nothing asked) also goes to stderr, where a terminal or a
+        // log keeps it after the box is gone.
+        const bool notice = (flags & 0x0F) == mbOK;
+        if (notice)
+            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         const int answer = Show(parentHere(), text, caption, flags);
         if (answer != 0)
             return answer;
+        if (notice)
+            return idOK;
         return before ? before(text, caption, flags) : idOK;
     };
     application.OnShowException = [parentHere, before = application.OnShowException](const std::string& message) {

@@ -7,6 +7,7 @@
 #include "scenario/saves/SystemSave.h"
 #include "tests/game/thread/ThreadFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -71,6 +72,7 @@ TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
     testing::internal::CaptureStderr();
     thread->Execute();
     const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(form->GameFailure(), "") << "a game that ends as asked is no failure";
     EXPECT_NE(told.find("TVQESys.sav"), std::string::npos) << told;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "TVQESys.sav")) << "a folder is no save to keep";
     EXPECT_TRUE(SettingsWritten());
@@ -99,6 +101,8 @@ TEST_F(TCommonThreadTest, ABrokenGameClosesWithoutSaving)
     EXPECT_FALSE(SystemSaveWritten());
     EXPECT_FALSE(SettingsWritten());
     EXPECT_EQ(closes, 1);
+    EXPECT_NE(form->GameFailure().find("GameErr"), std::string::npos) << "the main program tells why: "
+                                                                        << form->GameFailure();
 }
 
 TEST_F(TCommonThreadTest, ADialogThatCannotBeMadeOrSetUpEndsTheGameBeforeTheMainProgram)
@@ -111,6 +115,8 @@ TEST_F(TCommonThreadTest, ADialogThatCannotBeMadeOrSetUpEndsTheGameBeforeTheMain
         thread->body = [&](CommonThread&) { ran = true; };
         thread->Execute();
         EXPECT_FALSE(ran) << how;
+        EXPECT_NE(form->GameFailure().find("the yes/no dialog could not be set up"), std::string::npos)
+            << how << ": " << form->GameFailure();
         EXPECT_EQ(log.back(), "save settings") << how;
         EXPECT_EQ(Count("dialog Finalize"), std::string(how) == "missing" ? 0u : 1u) << how;
     }
@@ -207,13 +213,18 @@ TEST_F(TCommonThreadTest, RunMusicResultTable)
         std::int32_t gauge = -1;
         std::int32_t score = -1;
         thread->body = [&](CommonThread& t) { t.RunMusic(0, c.autoMode, &gauge, &score, 0, StringToTag4("TV07")); };
+        boxes.clear();
         thread->Execute();
+        const bool told = std::any_of(boxes.begin(), boxes.end(), [](const ShellTest::MessageBoxCall& box) {
+            return box.text.find("The song \"TV07\"") != std::string::npos;
+        });
         MusicForceAuto = 0;
         const std::string row = std::to_string(c.result) + "/" + std::to_string(c.autoMode) + (c.setup ? "" : " no set-up");
         EXPECT_EQ(gauge, c.gauge) << row;
         EXPECT_EQ(score, c.score) << row;
         EXPECT_EQ(maker->options.autoMode, c.playedAuto) << row;
         EXPECT_EQ(Count("music Start"), c.setup ? 1u : 0u) << row;
+        EXPECT_EQ(told, !c.setup) << row << ": a song not loaded is told";
         const std::size_t stop = Find("music Stop");
         ASSERT_NE(stop, std::string::npos) << row;
         EXPECT_EQ(log[stop + 1], "music Release") << row;

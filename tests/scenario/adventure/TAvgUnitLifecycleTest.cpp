@@ -4,10 +4,12 @@
 
 #include "platform/classes/Exception.h"
 #include "scenario/records/TGameState.h"
+#include "scenario/script/ScriptFile.h"
 #include "scenario/script/TScriptEngine.h"
 #include "shell/GameExceptions.h"
 
 #include <filesystem>
+#include <string>
 
 using namespace AvgTest;
 
@@ -39,6 +41,28 @@ TEST_F(TAvgUnitLifecycle, AFailedSetUpRaisesAndReleasesWhatWasMade)
     EXPECT_FALSE(unit_->Initialized());
     EXPECT_EQ(unit_->AvgPanel(), nullptr);
     EXPECT_EQ(registry_.Records().size(), registered) << "the stage's pictures were released";
+}
+
+// A scene that is not in the table, or whose script is garbage, cannot start: the player is told,
+// and the screen hands the ended scenario back.
+TEST_F(TAvgUnitLifecycle, ASceneThatCannotStartIsTold)
+{
+    for (const char* how : {"unknown scene", "garbage script"}) {
+        SCOPED_TRACE(how);
+        WriteScene("clickwait");
+        const bool garbage = std::string(how) == "garbage script";
+        if (garbage)
+            WriteText("Scripts/" + std::string(ScriptFile::FileName(1).c_str()), "not a script");
+        Start(false);
+        testing::internal::CaptureStderr();
+        unit_->StartScenario(garbage ? "s" : "nosuch");
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(garbage ? "The scene \"s\" cannot start" : "The scene \"nosuch\" cannot start"),
+                  std::string::npos)
+            << told;
+        Frames(2);
+        EXPECT_FALSE(unit_->IsRunning());
+    }
 }
 
 TEST_F(TAvgUnitLifecycle, AScriptThatNeverYieldsGivesTheFrameBack)

@@ -9,7 +9,7 @@ TCharStat Parse(const char* text, int sheetW = 200, int sheetH = 200)
     TStringList lines;
     lines.SetText(text);
     TCharStat block;
-    ParseAnimDefinition(block, lines, sheetW, sheetH);
+    ParseAnimDefinition(block, lines, sheetW, sheetH, "chr000.ini");
     return block;
 }
 

@@ -6,7 +6,11 @@
 
 #include "shell/ShellTestSupport.h"
 
+#include "songgame/display/CharacterDisplay.h"
+
 #include "base/packs/TFileMan.h"
+#include "base/util/DataBounds.h"
+#include "graphics/bitmaps/TXeRGBBits.h"
 #include "platform/classes/StringList.h"
 #include "shell/helpers/VolumeCurve.h"
 
@@ -314,4 +318,84 @@ TEST_F(StageScriptRead, BackgroundsAnimationsAndEffects)
     resources.Free(files);
     EXPECT_TRUE(files.Pointers().empty());
     EXPECT_TRUE(device.made[0]->deleted);
+}
+
+namespace {
+
+// Carries the walk's character entries out on the song's character display.
+class DisplayActions : public StageActions {
+public:
+    explicit DisplayActions(CharacterDisplay& characters) : characters_(characters) {}
+    void ChangeBackground(int, int) override {}
+    void StartAnimation(int, int) override {}
+    void SetCharacterPicture(int c, int entry) override { characters_.SetPicture(c, entry); }
+    void SetCharacterSecondPicture(int c, int entry) override { characters_.SetOverlay(c, entry); }
+    void PlaceCharacter(int c, int x, int y, int move) override { characters_.SetPosition(c, x, y, move, true); }
+    void PlayEffect(int) override {}
+
+private:
+    CharacterDisplay& characters_;
+};
+
+struct NoFlags : RectSink {
+    void Flag(const TXeRect&) override {}
+};
+
+} // namespace
+
+// Positions, move times, cell sizes, frame counts and durations at the ends of int reach the
+// display held to what it draws: the moves and draws of many frames never overflow (the
+// sanitizers stop the test if they do), and each number held back is told on stderr.
+TEST_F(StageScriptRead, ExtremeNumbersRunTheDisplayWithoutOverflow)
+{
+    tree.Write("data\\sheet.png", songtest::Png(128, 96));
+    tree.Write("data\\strip.png", songtest::Png(64, 960));
+    struct Case {
+        const char* what;
+        std::string load, perform;
+        bool told; // a number was held back, and said so
+    };
+    const Case cases[] = {
+        {"far corners", "CHAR00,0,strip.png\n",
+         "0,CHAR00,0\n0,POS00,0,0\n1,POS00,-2147483648,-2147483648,2147483647\n2,POS00,2147483647,2147483647,1\n"
+         "3,POS00,-2147483648,10,2147483647\n",
+         true},
+        {"moves of zero and negative time", "CHAR00,0,strip.png\n", "0,CHAR00,0\n0,POS00,10,10\n1,POS00,-5,-5,0\n2,POS00,-100,-100,-2147483648\n",
+         false},
+        {"frame durations", "CHAR00,0,strip.png,round,2147483647,-2147483648,0\nECHAR00,1,big.txt\n",
+         "0,CHAR00,0\n0,POS00,0,0\n1,CINT00,1\n2,POS00,-32768,-32768,1000\n", false},
+        {"definitions of extreme cells and frames", "ECHAR00,0,big.txt\nECHAR00,1,zero.txt\nECHAR00,2,negative.txt\n",
+         "0,CHAR00,0\n0,POS00,-40,-40\n1,CHAR00,1\n2,CHAR00,2\n3,POS00,2147483647,0,5\n", true},
+    };
+    tree.WriteText("data\\big.txt", "sheet.png,32,48,on\n7,T2147483647\n0,S2147483647\n1,T-2147483648\n2,S-1\n");
+    tree.WriteText("data\\zero.txt", "sheet.png,0,0,on\n0,T1\n");
+    tree.WriteText("data\\negative.txt", "sheet.png,-2147483648,-1,on\n0,T1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        ReadPerform(c.perform, c.load);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told.find("Anime.txt line") != std::string::npos, c.told) << told;
+        StageState state;
+        NoFlags flags;
+        CharacterDisplay characters(state, resources, flags);
+        DisplayActions actions(characters);
+        TXeRGBBits canvas(nullptr);
+        canvas.SetBitDepth(bd32);
+        canvas.Resize(640, 300);
+        canvas.Create();
+        script.SetSection(ssPerform);
+        for (int frame = 0; frame < 120; ++frame) {
+            while (script.Pointer() >= 0 && script.EntryTime() <= frame * 1000)
+                script.DoAnimeEntry(ssPerform, {}, actions);
+            characters.Animate(1000);
+            characters.SortDepth();
+            characters.Draw(canvas, 0, 0, XeRect(0, 0, 640, 300));
+        }
+        for (const StageCharacterState& character : state.characters) {
+            EXPECT_GE(character.x, kMinDataPosition);
+            EXPECT_LE(character.x, StageWidth);
+        }
+        resources.Free(files);
+    }
 }

@@ -227,7 +227,7 @@ TEST_F(SampleGenerator, CharacterDefinitionsKeepEveryEntryOnTheBody)
         lines.LoadFromStream(*stream);
         files->Close(stream);
         TCharStat block;
-        ParseAnimDefinition(block, lines, sheet.width, sheet.height);
+        ParseAnimDefinition(block, lines, sheet.width, sheet.height, "chr.ini");
         const TXeRect body = EntryPanelRect(block, 0);
         EXPECT_EQ(body.right - body.left, block.BaseWidth);
         EXPECT_EQ(body.bottom - body.top, block.BaseHeight);
