@@ -131,10 +131,14 @@ void TGameThread::TitleCall(TitleScreen& title)
             form.SetOnRedraw({});
             form.SetOnDraw({});
         });
+        // State 2 first: the wait thread runs frames in the loading state the title was made in,
+        // and must not step the call or draw its transition. The loading screen stays until the
+        // transition's first picture, drawn at once.
+        EnterState2();
         title.TitleCallStart();
         form.AttachPanel(title.TitleCallPanel());
         SetStep([&title](int dp) { title.TitleCallStep(dp); });
-        EnterState2();
+        form.Redraw();
         WaitFrame();
     }
     form.SetCursorKind(0);

@@ -11,9 +11,11 @@
 #include "shell/thread/TMainThread.h"
 
 #include <memory>
+#include <mutex>
 
 TXeRGBBits* GameFormMovieHost::CreateMovieSurface()
 {
+    std::lock_guard lock(*form_.DisplayLock());
     DirectX::TDDraw* display = form_.Display();
     if (display == nullptr || !display->Enabled())
         return nullptr;
@@ -27,6 +29,7 @@ TXeRGBBits* GameFormMovieHost::CreateMovieSurface()
 
 void GameFormMovieHost::DeleteMovieSurface(TXeRGBBits* surface)
 {
+    std::lock_guard lock(*form_.DisplayLock());
     auto* owned = static_cast<DirectX::TDSurface*>(surface);
     if (MemMan != nullptr)
         MemMan->Delete(owned);

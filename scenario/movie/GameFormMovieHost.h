@@ -1,5 +1,8 @@
 // GameFormMovieHost: the movie player's host over the main form: its display, sound channels,
 // locks, movie-draw hook and clock, the logic thread's result and the memory registry.
+//
+// Threads: as MovieHost says. The movie surface is made and deleted under the form's display lock,
+// since frames of the wait thread present on the display while the logic thread makes its screens.
 #pragma once
 
 #include "scenario/movie/MovieHost.h"

@@ -2,6 +2,10 @@
 // the music volume, the silence buffer, the frame locks, the movie-draw hook, the logic thread's
 // result, the display listener and the millisecond clock. GameFormMovieHost is the form's own;
 // tests use a recording one.
+//
+// Threads: the movie player calls everything on the logic thread, except the movie surface's
+// making and deleting, which its display listener also calls on the UI thread inside the display
+// switch. The listener is called on the UI thread, with no frame and no game code running.
 #pragma once
 
 #include <cstdint>

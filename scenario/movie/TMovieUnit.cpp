@@ -124,6 +124,8 @@ bool TMovieUnit::Play(const AnsiString& fileName)
         return false;
     if (open_)
         Close();
+    // A movie opened now is opened on the surface there is: an earlier switch is nothing to it.
+    displaySwitched_ = false;
     fileName_ = fileName;
     TXeRGBBits* target = surfaceMode_ ? surface_ : frameBits_.get();
     if (target == nullptr || !target->Created())
@@ -188,6 +190,7 @@ std::int64_t TMovieUnit::ClockMs()
 
 void TMovieUnit::Update()
 {
+    ReopenAfterDisplaySwitch();
     if (!open_ || !running_)
         return;
     const std::int64_t clock = ClockMs();
@@ -263,25 +266,30 @@ void TMovieUnit::Close()
 
 void TMovieUnit::DisplayChanged(bool restored)
 {
-    if (!restored) {
-        if (open_) {
-            interrupted_ = true;
-            savedTime_ = ClockMs();
-            if (sound_ != nullptr)
-                sound_->Stop();
-            Close();
-        }
-        if (surfaceMode_)
+    // The display destroys its surfaces when it goes: the movie surface goes before it and is made
+    // again on the new one. The player and the sound are the logic thread's: its next step reopens.
+    if (surfaceMode_) {
+        if (!restored)
             DeleteSurface();
-        return;
+        else if (surface_ == nullptr)
+            MakeSurface();
     }
-    if (surfaceMode_ && surface_ == nullptr)
-        MakeSurface();
-    if (!interrupted_)
+    if (restored)
+        displaySwitched_ = true;
+}
+
+void TMovieUnit::ReopenAfterDisplaySwitch()
+{
+    if (!displaySwitched_.exchange(false) || !open_ || !running_)
         return;
-    interrupted_ = false;
+    // The pictures decoded so far are in the old display's layout: the movie is opened again on
+    // the new surface at the time now heard.
+    savedTime_ = ClockMs();
+    if (sound_ != nullptr)
+        sound_->Stop();
+    Close();
     if (Play(fileName_))
-        StartAt(savedTime_ < 0 ? 0 : savedTime_);
+        StartAt(savedTime_);
     else
         Finish();
 }

@@ -7,17 +7,25 @@
 // when the movie has no sound, and after its sound has ended or the device stopped playing it.
 //
 // Life cycle: closed -> Play -> open -> Start/StartAt -> running -> Finish (end, error, click) ->
-// open, not running -> Close. Losing the display closes an open movie and keeps its time; getting
-// the display back opens it again there, or finishes it when that fails.
+// open, not running -> Close. After the display was made again (the window and full-screen
+// switch), the next step closes a running movie at its time and opens it again there on the new
+// surface, or finishes it when that fails.
 //
-// Threads: the logic thread only (its frame step and the panel tree's input replay); the movie
-// service's worker and the sound's refill thread run inside the platform and sound layers.
+// Threads: the logic thread calls everything (in its frames: the step and the panel tree's input
+// replay; in game code: the rest), except DisplayChanged. The display switch calls that on the UI
+// thread while it holds the form's frame, state and display locks, so no frame and no game code
+// runs meanwhile; it touches only the movie surface and MoviePanel's image (the display destroys
+// its surfaces when it goes) and records the switch for the logic thread's next step. The player,
+// the sound and the clock are the logic thread's alone, and the UI thread never waits for a
+// movie's first picture. The movie service's worker and the sound's refill thread run inside the
+// platform and sound layers.
 #pragma once
 
 #include "graphics/panels/TXeRGBPanel.h"
 #include "platform/classes/AnsiString.h"
 #include "platform/classes/Component.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,7 +69,8 @@ public:
     // Plays the silence buffer and releases the movie.
     void Close();
 
-    // The display listener.
+    // The display listener (UI thread, inside the display switch): false before the display goes,
+    // true once it is back.
     void DisplayChanged(bool restored);
     // A mouse button on the movie skips it while it runs.
     void MoviePanelMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -69,8 +78,9 @@ public:
     bool Created() const { return created_; }
     bool IsOpen() const { return open_; }
     bool Running() const { return running_; }
-    bool Interrupted() const { return interrupted_; }
-    // Movie time kept when the display went away; -1 when none could be read.
+    // The display was made again and the movie waits for its next step to be opened again.
+    bool Interrupted() const { return displaySwitched_; }
+    // Movie time the last display switch opened the movie again at; -1 before any.
     std::int64_t SavedTime() const { return savedTime_; }
     const AnsiString& FileName() const { return fileName_; }
     TXeRGBPanel* MoviePanel() const { return panel_.get(); }
@@ -83,6 +93,8 @@ public:
 private:
     bool MakeSurface();
     void DeleteSurface();
+    // Acts on a display switch recorded since the last step (logic thread).
+    void ReopenAfterDisplaySwitch();
     // Once the sound has stopped playing, the movie goes on without it.
     void DropSilencedSound();
     void ShowFrame(const movie::Frame& frame);
@@ -102,7 +114,8 @@ private:
     TXeRGBBits* surface_ = nullptr;          // surface mode: MoviePanel's image, made by the host
     std::unique_ptr<TXeRGBBits> frameBits_;  // hook mode: the last picture for the hook to draw
     std::unique_ptr<TXeRGBPanel> panel_;
-    bool interrupted_ = false;
+    // Set by the display listener, taken by the logic thread's next step.
+    std::atomic<bool> displaySwitched_{false};
     std::int64_t savedTime_ = -1;
     bool running_ = false;
     bool started_ = false; // Start ran since Play

@@ -4,10 +4,16 @@
 //
 // Threads and locks (taken in this order: frame lock, draw guard (try only), state lock, display
 // lock; the input lock is innermost):
-// - UI thread: construction, FormCreate, FormDestroy, the input handlers (PushInput).
+// - UI thread: construction, FormCreate, FormDestroy, FormShow, FormHide, the input handlers
+//   (PushInput), the hot keys and the window and full-screen switch (ChangeDisplayMode).
 // - Timer thread: GameTimerTimer only (atomics, no lock).
-// - Frame threads (the logic thread in its frame wait, the wait thread in states 6 and 7): FrameStep
-//   under the frame lock, which runs Update and Draw.
+// - Frame threads: the logic thread in its frame waits (FrameStep) and the wait thread in states 6
+//   and 7 (LoadingFrameStep). A step waits for its pulse without a lock, then runs Update and Draw
+//   under the frame lock; the wait thread's step runs a frame only while the state is still 6 or 7.
+// - Between frames: the display switch, the state entries and the start of a whole-screen
+//   transition take the frame lock first (LockBetweenFrames: a frame thread gives way to them
+//   before its next frame). So no frame runs while the display is made again or its listeners are
+//   told, and a loading frame of the wait thread ends before the state leaves 6 or 7.
 // - The state lock guards the panel tree and the form state's changes; the logic thread holds it
 //   whenever game code runs. Draw takes it except in states 6 and 7, where the logic thread holds it
 //   while it loads.
@@ -67,6 +73,12 @@ enum TFormState : std::uint8_t {
     fsTransition = 8,
     fsClosing = 9,
 };
+
+// States 6 and 7, in which the logic thread loads and the wait thread runs the frames.
+constexpr bool IsLoadingState(std::uint8_t state)
+{
+    return state == fsLoading || state == fsLoadingKeep;
+}
 
 // The pictures the form draws over every frame, made by its show handler; guarded by the display lock.
 struct TFormPictures {
@@ -140,7 +152,9 @@ public:
     bool Shown() const { return FShown; }
     // Sets up the display in a window (true) or full screen; true when a display runs. UI thread.
     bool InitDisplay(bool window);
-    // Listeners are told in the order added; `owner` names the entry to remove.
+    // Listeners are told in the order added; `owner` names the entry to remove. A listener is called
+    // on the UI thread inside the display switch, which holds the frame, state and display locks: it
+    // must not wait for anything a frame or the game code provides.
     void AddDisplayListener(const void* owner, TDisplayMethod method);
     void RemoveDisplayListener(const void* owner);
     void NotifyDisplayListeners(bool before);
@@ -149,7 +163,12 @@ public:
     void GameTimerTimer(TObject* sender);
     void PulseFrameEvent();
     void ResetFrameCounters();
+    // One frame decision of the logic thread's frame waits: waits for the pulse (or sleeps), then
+    // under the frame lock runs the frame when it is due.
     void FrameStep();
+    // The wait thread's: the same, but the frame runs only when the state is still 6 or 7 after the
+    // wait (checked under the frame lock, which every change out of those states takes).
+    void LoadingFrameStep();
     // True on a thread while it runs a frame's update and draw (a frame wait there is refused).
     static bool InFrame();
     void SetFPSMode(std::uint8_t mode);
@@ -161,6 +180,8 @@ public:
     // ---- form states, update and draw ----
     void SetState(std::uint8_t state);
     std::uint8_t GetState() const { return FState; }
+    // The state entries: logic thread, with the state lock released (they take the frame lock
+    // first, so they wait for a frame that runs).
     void EnterState2();
     void EnterMusicState();
     void EnterAdventureState();
@@ -197,7 +218,8 @@ public:
     void DrawTransition(TXeRGBBits* target, TXeRectSet* set);
     void ResetTransition();
     // The whole-screen transition of state 8: false (back in state 1) when the start is refused;
-    // else the first picture is shown at once.
+    // else the first picture is shown at once. Logic thread, with the state lock released (it takes
+    // the frame lock first, as the state entries do).
     bool BeginTransition(int kind, TXeRGBBits* from, TXeRGBBits* to, int speed);
     // The picture now shown (work surface, else back surface) copied into the 640 x 480 bitmap.
     void CopyScreen(TXeRGBBits* bitmap);
@@ -250,7 +272,7 @@ public:
 
     // ---- window and full-screen switch, closing ----
     // Makes the display again in a window (true) or full screen; false when none runs after it.
-    // UI thread.
+    // UI thread; no frame runs meanwhile (frame lock, then state lock, then display lock).
     bool ChangeDisplayMode(bool window);
     // The display-switch request (0 full screen, 1 window), handled on the UI thread later: a
     // switch while running to a mode not in force; a failed switch ends the game. Any thread.
@@ -335,6 +357,11 @@ private:
     int DrawnCursorKind() const;
     bool MayPresent() const;
     void AnimatePanels(int dp);
+    void StepFrame(bool loadingOnly);
+    // The frame lock for acting between frames: the frame threads give way before their next frame,
+    // since they take the lock again at once after each one and would starve the waiting thread.
+    std::unique_lock<TCriticalSection> LockBetweenFrames();
+    void GiveWayBetweenFrames() const;
     void CallUpdateHook(int dp);
     void StepTransition(int dp);
     void ReleaseTransitionData();
@@ -397,6 +424,7 @@ private:
     TCriticalSection* FStateLock = nullptr;
     TCriticalSection* FDisplayLock = nullptr;
     TCriticalSection* FFrameLock = nullptr;
+    std::atomic<int> FBetweenFramesWaiting{0}; // threads waiting in LockBetweenFrames
     std::unique_ptr<TFont> FFont; // the form's own font, which the two below copy
     TFont* FSmallFont = nullptr;
     TFont* FLargeFont = nullptr;

@@ -22,8 +22,10 @@ bool TGameForm::ChangeDisplayMode(bool window)
     bool result = false;
     SetRunning(false);
     {
-        // No frame draws while the display is made again: the logic thread holds the state lock
-        // outside its frame waits, and a frame's drawing holds the display lock.
+        // Neither a frame nor game code runs while the display is made again and the listeners are
+        // told: frames run under the frame lock, and the logic thread holds the state lock outside
+        // its frame waits. The frame lock comes first, in the frame step's order.
+        const auto frameLock = LockBetweenFrames();
         std::lock_guard stateLock(*FStateLock);
         std::lock_guard displayLock(*FDisplayLock);
         if (FDisplay->Enabled()) {

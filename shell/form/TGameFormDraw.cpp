@@ -42,11 +42,6 @@ bool DrawsPanels(std::uint8_t state)
     return state == fsMenu || state == fsMusic || state == fsAdventure;
 }
 
-bool IsLoading(std::uint8_t state)
-{
-    return state == fsLoading || state == fsLoadingKeep;
-}
-
 // The draw guard for one drawing: taken without waiting, released at the end of the scope.
 class DrawGuardHold {
 public:
@@ -68,8 +63,8 @@ private:
 // The state lock unless the logic thread holds it while it loads (states 6 and 7).
 std::unique_lock<TCriticalSection> StateLockOutsideLoading(TCriticalSection& lock, std::uint8_t state)
 {
-    return IsLoading(state) ? std::unique_lock<TCriticalSection>(lock, std::defer_lock)
-                            : std::unique_lock<TCriticalSection>(lock);
+    return IsLoadingState(state) ? std::unique_lock<TCriticalSection>(lock, std::defer_lock)
+                                 : std::unique_lock<TCriticalSection>(lock);
 }
 
 } // namespace
@@ -109,6 +104,9 @@ void TGameForm::EnterStartState()
 
 void TGameForm::EnterState(std::uint8_t state)
 {
+    // Between frames: a loading frame of the wait thread ends before the state leaves 6 or 7, and
+    // none starts after it has left them.
+    const auto frameLock = LockBetweenFrames();
     ShowRootPanel(true);
     if (FState == state)
         return;
@@ -283,7 +281,7 @@ void TGameForm::Draw(int dp)
     TXeRGBBits* target = DrawTarget();
     if (target == nullptr)
         return;
-    if (!IsLoading(FState))
+    if (!IsLoadingState(FState))
         ApplyFullRepaint();
     TXeRectSet set;
     DrawPicture(target, set, dp);

@@ -47,13 +47,29 @@ void TGameForm::ResetFrameCounters()
 
 void TGameForm::FrameStep()
 {
-    std::lock_guard frameLock(*FFrameLock);
+    StepFrame(false);
+}
+
+void TGameForm::LoadingFrameStep()
+{
+    StepFrame(true);
+}
+
+void TGameForm::StepFrame(bool loadingOnly)
+{
+    // The wait holds no lock: a thread that acts between frames never waits for a frame thread's
+    // pulse or sleep, only for a frame that runs.
     const std::uint8_t mode = FFPSMode;
     if (mode == fps15 || mode == fps30)
         FFrameEvent->WaitFor(kPulseWaitMs);
     else
         FServices.sleep(kUnpacedSleepMs);
-    if (FState == fsClosing)
+    GiveWayBetweenFrames();
+    std::lock_guard frameLock(*FFrameLock);
+    // The state may have changed during the wait; it changes out of 6 and 7 only under the frame
+    // lock, so a loading frame that starts here runs wholly in a loading state.
+    const std::uint8_t state = FState;
+    if (state == fsClosing || (loadingOnly && !IsLoadingState(state)))
         return;
     const std::optional<int> dp = FPulse.TakeDue(mode);
     if (!dp)
@@ -69,6 +85,21 @@ void TGameForm::FrameStep()
         if (FState != fsClosing)
             RequestQuit();
     }
+}
+
+std::unique_lock<TCriticalSection> TGameForm::LockBetweenFrames()
+{
+    ++FBetweenFramesWaiting;
+    std::unique_lock lock(*FFrameLock);
+    if (--FBetweenFramesWaiting == 0)
+        FBetweenFramesWaiting.notify_all();
+    return lock;
+}
+
+void TGameForm::GiveWayBetweenFrames() const
+{
+    for (int waiting = FBetweenFramesWaiting; waiting != 0; waiting = FBetweenFramesWaiting)
+        FBetweenFramesWaiting.wait(waiting);
 }
 
 bool TGameForm::InFrame()

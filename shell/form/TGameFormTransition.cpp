@@ -96,6 +96,8 @@ void TGameForm::ResetTransition()
 
 bool TGameForm::BeginTransition(int kind, TXeRGBBits* from, TXeRGBBits* to, int speed)
 {
+    // Between frames, as a state entry: the state may leave 6 or 7 here.
+    const auto frameLock = LockBetweenFrames();
     std::lock_guard lock(*FStateLock);
     SetState(fsTransition);
     if (!StartTransition(kind, from, to, speed)) {

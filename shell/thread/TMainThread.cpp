@@ -38,7 +38,7 @@ void TMainThread::SetResult(int value)
     resultReady_ = true;
 }
 
-template <typename Step> void TMainThread::Unlocked(Step&& step)
+void TMainThread::Unlocked(const std::function<void()>& step)
 {
     TCriticalSection& lock = *form_.StateLock();
     lock.Release();

@@ -80,7 +80,7 @@ protected:
 
 private:
     // Runs `step` with the state lock released, taking it back however the step ends.
-    template <typename Step> void Unlocked(Step&& step);
+    void Unlocked(const std::function<void()>& step);
     bool VoicePlaying() const;
 
     TGameForm& form_;

@@ -56,7 +56,11 @@ void TMainThread::Fade(std::int8_t kind, TXeRGBBits* from, TXeRGBBits* to)
         DeletePictures(from, to);
         throw;
     }
-    if (form_.BeginTransition(plan.transition, from, to, fadeSpeed_))
+    // The start takes the frame lock before the state lock, like every change of the state that
+    // may leave the loading states: it runs with the state lock released.
+    bool begun = false;
+    Unlocked([&] { begun = form_.BeginTransition(plan.transition, from, to, fadeSpeed_); });
+    if (begun)
         WaitFrame();
     else
         DeletePictures(from, to);

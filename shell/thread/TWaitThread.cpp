@@ -4,8 +4,7 @@
 
 bool TWaitThread::Loading() const
 {
-    const std::uint8_t state = form_.GetState();
-    return state == fsLoading || state == fsLoadingKeep;
+    return IsLoadingState(form_.GetState());
 }
 
 void TWaitThread::Stop()
@@ -18,7 +17,7 @@ void TWaitThread::Execute()
 {
     while (!Terminated()) {
         while (!Terminated() && Loading())
-            form_.FrameStep();
+            form_.LoadingFrameStep();
         if (!Terminated())
             Suspend();
     }

@@ -2,8 +2,9 @@
 // started with -window -fps it shows its pictures, writes Snap000.png on Print Screen, survives two
 // Alt+Enter switches, and ends with status 0 when its window is closed, leaving WindowMode in
 // "Tvqe.ini" and the system save. A second run plays from the title through the configuration menu
-// (every button part drawn), New Game, the opening movie (its pictures on the screen), the first
-// scene's pages and the automatic save to the exit question, driven by xdotool as a player would.
+// (every button part drawn), New Game, the opening movie (switching the display twice while it
+// plays, then its pictures on the screen), the first scene's pages and the automatic save to the
+// exit question, driven by xdotool as a player would.
 // Keys and the close request of the first run are sent to the window as X events. Run under Xvfb.
 #include "tests/e2e/XwdCapture.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -234,6 +236,19 @@ protected:
         XWindowAttributes a{};
         XGetWindowAttributes(display, game, &a);
         return a.width;
+    }
+
+    // Whether the game holds the movie file `name` open (any letter case): the movie plays.
+    bool MovieOpen(const std::string& name)
+    {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
+            std::string target = fs::read_symlink(fd.path(), error).filename().string();
+            std::transform(target.begin(), target.end(), target.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (!error && target == name)
+                return true;
+        }
+        return false;
     }
 
     // Captures the screen until `shows` holds for the game's 640 x 480 client area (its pixels
@@ -617,6 +632,32 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     const std::vector<MovieCells> opening = MovieFrames(folder / "Movie" / "TVOP.mpg");
     ASSERT_TRUE(ClickAt(game, kStartX, kStartY));
     auto lastClick = Clock::now();
+
+    // Alt+Enter twice while the opening movie plays (its file open in the game): the display is
+    // made again under the movie, which goes on, and the game reaches the first page below. The
+    // click is given again while the title stays, as below; a click on the movie would skip it.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            if (MovieOpen("tvop.mpg") || !Alive())
+                return true;
+            const auto capture = e2e::CaptureScreen();
+            const auto [ox, oy] = ClientOrigin(game);
+            if (capture && Clock::now() - lastClick > std::chrono::seconds(3) &&
+                TitleShown([&, ox = ox, oy = oy](int x, int y) { return capture->At(ox + x, oy + y); })) {
+                ClickAt(game, kStartX, kStartY);
+                lastClick = Clock::now();
+            }
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << "the opening movie did not start";
+    ASSERT_TRUE(Alive()) << "the game ended before its opening movie";
+    ASSERT_TRUE(Press(game, "alt+Return"));
+    EXPECT_TRUE(Eventually([&] { return Width(game) > 640 || !Alive(); }) && Alive())
+        << "Alt+Enter during the movie did not go full screen";
+    ASSERT_TRUE(Press(game, "alt+Return"));
+    ASSERT_TRUE(Eventually([&] { return Width(game) == 640 || !Alive(); }) && Alive())
+        << "the second Alt+Enter during the movie did not come back";
     ASSERT_NO_FATAL_FAILURE(OpeningMovieShowsItsPictures(game, opening, lastClick));
     std::vector<bool> first;
     std::string seen; // what the last capture showed, for the failure message

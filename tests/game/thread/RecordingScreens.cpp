@@ -60,6 +60,14 @@ int FakeMusic::GetScore() const
     return maker_.score;
 }
 
+bool FakeTitle::TitleCallStart()
+{
+    Note("TitleCallStart");
+    if (maker_.titleCallStart)
+        maker_.titleCallStart();
+    return true;
+}
+
 void FakeTitle::TitleCallStep(int elapsed)
 {
     if (elapsed == 0)

@@ -147,11 +147,7 @@ public:
     FakeTitle(Log& log, bool initializes, RecordingMaker& maker) : Recorder(log, "title", initializes), maker_(maker) {}
     bool Initialize(TFileMan*) override { return Init(); }
     void Finalize() override { Note("Finalize"); }
-    bool TitleCallStart() override
-    {
-        Note("TitleCallStart");
-        return true;
-    }
+    bool TitleCallStart() override;
     // Ends the call on its first step, as a click would (or runs the maker's title-call script).
     void TitleCallStep(int elapsed) override;
     void Release() override { Note("Release"); }
@@ -235,7 +231,8 @@ public:
     int score = 1234;
     MusicOptions options;
 
-    // The title call's step instead of its end at the first step.
+    // Told when the title call starts; the title call's step instead of its end at the first step.
+    std::function<void()> titleCallStart;
     std::function<void()> titleCallStep;
 
     bool nameBegins = true;

@@ -207,6 +207,15 @@ TEST_F(TGameThreadTest, TheGameEndingDuringTheTitleCallTakesTheTitlesDrawingHook
     EXPECT_FALSE(drawn);
 }
 
+TEST_F(TGameThreadTest, TheTitleCallStartsOnlyOnceTheFormHasLeftTheLoadingState)
+{
+    // The wait thread runs the frames of the loading state the title is made in: the call's
+    // transition hooks and step come once the form has left it.
+    std::uint8_t stateAtStart = fsNone;
+    Run({}, [&](GameThread&) { maker->titleCallStart = [&] { stateAtStart = form->GetState(); }; });
+    EXPECT_EQ(stateAtStart, fsMenu);
+}
+
 TEST_F(TGameThreadTest, TheSystemSaveIsReadWhenTheThreadIsMade)
 {
     const TSongID code = StringToTag4("TV07");

@@ -297,7 +297,7 @@ TEST_F(TMovieUnitTest, StartAtATimeAndANegativeTimeStartsAtZero)
     }
 }
 
-TEST_F(TMovieUnitTest, LosingTheDisplayResumesNearTheSavedTime)
+TEST_F(TMovieUnitTest, ADisplaySwitchReopensTheMovieAtItsTimeInTheNextStep)
 {
     if (!Provide(TestSupport::ColourMovie(true)))
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -307,22 +307,30 @@ TEST_F(TMovieUnitTest, LosingTheDisplayResumesNearTheSavedTime)
     unit.Start();
     for (int i = 0; i < 25; ++i)
         Step(unit, 20);
-    const std::int64_t before = unit.ClockMs();
+    const int mutes = host_.mutes;
+    // The switch: the surface goes with the display, and the new display is 24 bits deep.
     host_.listener(false);
-    EXPECT_TRUE(unit.Interrupted());
-    EXPECT_FALSE(unit.IsOpen());
     EXPECT_EQ(unit.MovieSurface(), nullptr);
     EXPECT_TRUE(host_.surfaces.empty());
-    EXPECT_EQ(unit.SavedTime(), before);
-    EXPECT_TRUE(unit.Running()) << "the adventure keeps waiting";
+    host_.depth = bd24;
     host_.listener(true);
+    ASSERT_NE(unit.MovieSurface(), nullptr);
+    EXPECT_EQ(unit.MovieSurface()->BitDepth(), bd24);
+    EXPECT_EQ(unit.MoviePanel()->Image(), unit.MovieSurface());
+    // The player and the sound are the logic thread's: the listener leaves them alone.
+    EXPECT_TRUE(unit.Interrupted());
+    EXPECT_TRUE(unit.IsOpen());
+    EXPECT_TRUE(unit.Running()) << "the adventure keeps waiting";
+    EXPECT_EQ(host_.mutes, mutes);
+    const std::int64_t before = unit.ClockMs();
+    unit.Update();
     EXPECT_FALSE(unit.Interrupted());
+    EXPECT_EQ(host_.mutes, mutes + 1) << "closed once";
     ASSERT_TRUE(unit.IsOpen());
     EXPECT_TRUE(unit.Running());
-    ASSERT_NE(unit.MovieSurface(), nullptr);
-    EXPECT_EQ(unit.MoviePanel()->Image(), unit.MovieSurface());
+    EXPECT_EQ(unit.SavedTime(), before);
     EXPECT_EQ(unit.ClockMs(), before);
-    EXPECT_TRUE(ShowsColourAt(unit, before));
+    EXPECT_TRUE(ShowsColourAt(unit, before)) << "pictures in the new surface's layout";
     EXPECT_TRUE(RunToEnd(unit));
     EXPECT_EQ(host_.results, std::vector<int>{2});
 }
@@ -338,9 +346,26 @@ TEST_F(TMovieUnitTest, AFailedReopenFinishesTheMovie)
     host_.listener(false);
     std::filesystem::remove(folder_.Path() / "Movie" / "TV01.mpg");
     host_.listener(true);
+    unit.Update();
     EXPECT_FALSE(unit.Running());
     EXPECT_FALSE(unit.IsOpen());
     EXPECT_EQ(host_.results, std::vector<int>{4});
+}
+
+TEST_F(TMovieUnitTest, ASwitchBeforeAMovieOpensIsNothingToIt)
+{
+    if (!Provide(TestSupport::ColourMovie(true)))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    TMovieUnit& unit = Unit(true, 0);
+    host_.listener(false);
+    host_.listener(true);
+    ASSERT_TRUE(unit.Play("TV01.mpg"));
+    unit.Start();
+    const int mutes = host_.mutes;
+    Step(unit, 20);
+    EXPECT_FALSE(unit.Interrupted());
+    EXPECT_EQ(host_.mutes, mutes) << "not closed and opened again";
+    EXPECT_EQ(unit.SavedTime(), -1);
 }
 
 TEST_F(TMovieUnitTest, FinishAfterCloseTouchesNothingReleased)

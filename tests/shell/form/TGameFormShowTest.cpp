@@ -7,8 +7,10 @@
 #include "shell/GameExceptions.h"
 #include "shell/thread/TMainThread.h"
 #include "sound/TDSound.h"
+#include "support/Eventually.h"
 #include "tests/shell/FormTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -179,6 +181,66 @@ TEST_F(TGameFormShowTest, ListenersAreToldInOrderAroundADisplaySwitch)
     EXPECT_FALSE(form->Display()->FullScreen());
     EXPECT_NE(form->Pictures().workSurface, nullptr);
     HideWithin(std::chrono::seconds(20));
+}
+
+// The logic thread's part in a menu: the screen's panel on the root, state 2, frames until the
+// game ends.
+class MenuThread : public TMainThread {
+public:
+    MenuThread(TGameForm& form, TXeRGBPanel& panel) : TMainThread(form), panel_(panel) {}
+
+protected:
+    void Execute() override
+    {
+        TGameForm& form = Form();
+        std::lock_guard lock(*form.StateLock());
+        form.AttachPanel(&panel_);
+        try {
+            EnterState2();
+            while (!Terminated())
+                WaitFrame();
+        } catch (const EGameEnd&) {
+            // The test hides the form.
+        }
+        form.DetachPanel(&panel_);
+        form.CloseGame();
+    }
+
+private:
+    TXeRGBPanel& panel_;
+};
+
+// The switch flags the whole panel tree on the UI thread while the logic thread's frames flag a
+// screen's panel in the tree, as its step and the input replay do: no frame runs during a switch.
+TEST_F(TGameFormShowTest, NoFrameRunsDuringADisplaySwitch)
+{
+    Make();
+    TXeRGBPanel panel(nullptr);
+    panel.SetSizeX(200);
+    panel.SetSizeY(100);
+    panel.SetCreated(true);
+    std::atomic<bool> switching{false};
+    std::atomic<int> frames{0};
+    std::atomic<int> framesInSwitch{0};
+    form->AddDisplayListener(&switching, [&](DirectX::TDDraw*, bool before) { switching = before; });
+    form->SetOnUpdate([&](int) {
+        panel.SetModify();
+        if (switching)
+            ++framesInSwitch;
+        ++frames;
+    });
+    form->SetLogicThreadFactory([&](TGameForm& f) { return std::make_unique<MenuThread>(f, panel); });
+    form->FormShow();
+    constexpr int kSwitches = 20;
+    for (int i = 0; i < kSwitches; ++i) {
+        const int seen = frames;
+        ASSERT_TRUE(TestSupport::Eventually([&] { return frames > seen; })) << "no frame before switch " << i;
+        ASSERT_TRUE(form->ChangeDisplayMode(WindowMode == 0)) << i;
+    }
+    HideWithin(std::chrono::seconds(20));
+    form->RemoveDisplayListener(&switching);
+    EXPECT_EQ(framesInSwitch, 0);
+    EXPECT_EQ(WindowMode, 1) << "an even number of switches";
 }
 
 TEST_F(TGameFormShowTest, AFailedSwitchKeepsTheLastModeAndEndsTheGame)
