@@ -114,6 +114,8 @@ void TCommonThread::Execute()
         if (dialog_ == nullptr || !dialog_->Initialize(DataFileMan))
             Abort();
         GameMain();
+        // A stop that came before the first frame wait left the game without one to raise it.
+        CheckTerminated();
     } catch (const EGameEnd&) {
         SaveSystem();
         SaveSettings();
