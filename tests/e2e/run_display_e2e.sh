@@ -13,7 +13,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 # The server picks a free display itself and writes its number once it listens, so tests started
-# at the same time, by this run or another, never share a server.
+# at the same time, by this run or another, never share a server. It keeps running when its last
+# client goes: a server that resets then refuses the next test's connection while it does.
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
@@ -22,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 tries=0
 until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do

@@ -190,6 +190,15 @@ TEST_F(TGameThreadTest, TerminationDuringAScenarioSongUnwindsInOrder)
                          "save system", "save settings"}));
 }
 
+// A stop signal can come while the thread is made and started, before its first frame wait.
+TEST_F(TGameThreadTest, AStopBeforeTheFirstFrameStillEndsWithTheSaves)
+{
+    auto thread = Run({}, [](GameThread& t) { t.Terminate(); });
+    EXPECT_EQ(Count("save system"), 1u);
+    EXPECT_EQ(log.back(), "save settings");
+    EXPECT_EQ(form->GetState(), fsClosing);
+}
+
 TEST_F(TGameThreadTest, TheGameEndingDuringTheTitleCallTakesTheTitlesDrawingHooksAway)
 {
     bool drawn = false;

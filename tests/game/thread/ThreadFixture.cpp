@@ -40,8 +40,8 @@ void ThreadFixture::FrameSleep()
     clock += 10;
     while (!form->Pulse().Tick(10)) {
     }
-    if (++frames > kFrameLimit && MainThread != nullptr)
-        MainThread.load()->Terminate(); // a wait that never ends fails instead of hanging
+    if (++frames > kFrameLimit && std::chrono::steady_clock::now() - started > kTimeLimit && MainThread != nullptr)
+        MainThread.load()->Terminate();
     if (maker != nullptr && form->GetState() == fsMenu)
         maker->OnMenuFrame(form->RootPanel());
     if (onFrame)

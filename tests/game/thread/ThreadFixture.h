@@ -1,6 +1,6 @@
 // A main form on the headless display for the logic thread's tests: the masks of the title flow's
 // fades in its data folder, a frame clock that brings each frame one pulse, the recording screens,
-// and a thread run on the test's own thread (Execute called directly), with a frame limit that
+// and a thread run on the test's own thread (Execute called directly), with a limit that
 // terminates it instead of hanging.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "tests/game/thread/RecordingScreens.h"
 #include "tests/shell/FormTestSupport.h"
 
+#include <chrono>
 #include <memory>
 
 namespace GameTest {
@@ -53,7 +54,12 @@ using GameThread = Logged<TGameThread>;
 
 class ThreadFixture : public ShellTest::FormFixture {
 protected:
+    // A wait that never ends is cut short once the run has passed both limits. The frames run on
+    // the manual clock, in microseconds in an optimised build, while a movie decodes on its worker
+    // at the machine's own pace: a frame count alone would end a movie early on a fast build, a
+    // time alone would end a whole story early on a loaded machine.
     static constexpr int kFrameLimit = 20000;
+    static constexpr std::chrono::seconds kTimeLimit{30};
 
     void SetUp() override;
     void TearDown() override;
@@ -84,6 +90,7 @@ protected:
     Log log;
     RecordingMaker* maker = nullptr;
     int frames = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     // Run before each frame, once its pulse has come.
     std::function<void()> onFrame;
 
