@@ -1,10 +1,11 @@
 // The game executable on a real X server, run from a copy of the built game folder (build/game/):
 // started with -window -fps it shows its pictures, writes Snap000.png on Print Screen, survives two
 // Alt+Enter switches, and ends with status 0 when its window is closed, leaving WindowMode in
-// "Tvqe.ini" and the system save. A second run plays from the title through the configuration menu
-// (every button part drawn), New Game, the opening movie (switching the display twice while it
-// plays, then its pictures on the screen), the first scene's pages and the automatic save to the
-// exit question, driven by xdotool as a player would.
+// "Tvqe.ini" and the system save. A second run plays from the title through New Game, the opening
+// movie (switching the display twice while it plays, then its pictures on the screen), the first
+// scene's pages and the automatic save to the exit question, driven by xdotool as a player would;
+// a third opens the configuration menu (every button part drawn) besides its pointer and snapshot
+// checks.
 // Keys and the close request of the first run are sent to the window as X events. Run under Xvfb.
 #include "tests/e2e/XwdCapture.h"
 
@@ -622,8 +623,6 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     // The title call gives way to the title menu.
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
 
-    ASSERT_NO_FATAL_FAILURE(ConfigurationMenuDrawsEveryButton(game));
-
     // New Game: the opening movie, then the first scene's first page, complete and waiting. The
     // title's fade-in can still be ending, its last frame on the screen, when the click comes (on
     // a loaded machine the game may stall there), and the game drops input until the fade has
@@ -815,6 +814,8 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     std::error_code ignored;
     fs::remove(folder.parent_path() / (folder.filename().string() + ".clip"), ignored);
     ASSERT_TRUE(Alive());
+
+    ASSERT_NO_FATAL_FAILURE(ConfigurationMenuDrawsEveryButton(game));
 
     // A session's end: SIGTERM ends the game in its window without the close question, which
     // nobody would answer, and with the system save written.
