@@ -110,6 +110,9 @@ public:
     void SetDate(std::int32_t monthDay);
     void SetTime(std::int32_t hourMinute);
     void SetLimitDate(std::int32_t monthDay);
+    // Cuts a limit day its month lacks to the month's length (at least 1): records that older
+    // builds saved with such a day stay loadable.
+    void CutLimitDay();
     void SetLimitTime(std::int32_t hourMinute);
     void ClearLimit();
     bool HasLimit() const { return FLimitMonth != 0; }

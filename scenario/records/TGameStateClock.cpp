@@ -75,13 +75,15 @@ void TGameState::SetLimitDate(std::int32_t monthDay)
     const auto [month, day] = SplitClockValue(monthDay);
     if (IsMonth(month))
         FLimitMonth = static_cast<std::uint8_t>(month);
-    if (!IsMonth(FLimitMonth))
-        return;
-    const int length = DaysInMonth(FLimitMonth);
-    if (day >= 1 && day <= length)
+    if (IsMonth(FLimitMonth) && day >= 1 && day <= DaysInMonth(FLimitMonth))
         FLimitDay = static_cast<std::uint8_t>(day);
-    else
-        FLimitDay = static_cast<std::uint8_t>(std::clamp(int{FLimitDay}, 1, length));
+    CutLimitDay();
+}
+
+void TGameState::CutLimitDay()
+{
+    if (IsMonth(FLimitMonth))
+        FLimitDay = static_cast<std::uint8_t>(std::clamp(int{FLimitDay}, 1, DaysInMonth(FLimitMonth)));
 }
 
 void TGameState::SetLimitTime(std::int32_t hourMinute)

@@ -23,7 +23,10 @@ constexpr std::size_t MaxFileSize = SaveHeaderSize + 4 * SlotImageSize;
 std::unique_ptr<TGameState> SaneRecord(std::span<const unsigned char> bytes)
 {
     auto record = std::make_unique<TGameState>();
-    if (!record->AssignBytes(bytes) || !record->IsSane())
+    if (!record->AssignBytes(bytes))
+        return nullptr;
+    record->CutLimitDay();
+    if (!record->IsSane())
         return nullptr;
     return record;
 }

@@ -197,6 +197,32 @@ TEST(SaveSlot, AClockStoppedAtAnOddLimitSavesAndLoads)
     }
 }
 
+// A limit day its month lacks, as older builds saved it (April 31, the clock not yet there): the
+// slot still loads, with the day cut to the month's length.
+TEST(SaveSlot, AnOlderSlotsLimitDayTheMonthLacksIsCutOnLoad)
+{
+    auto records = std::make_unique<TScenarioRecords>();
+    TGameState& state = records->current;
+    state.SetLimitDate(430);
+    auto other = std::make_unique<TGameState>(state);
+    other->SetLimitDate(429);
+    Bytes old = BytesOf(state);
+    const Bytes near = BytesOf(*other);
+    std::size_t day = 0;
+    while (day < old.size() && old[day] == near[day])
+        ++day;
+    ASSERT_LT(day, old.size());
+    ASSERT_EQ(old[day], 30);
+    old[day] = 31;
+    Bytes image = Image(state, records->snapshot, 0);
+    std::memcpy(image.data(), old.data(), old.size());
+
+    auto loaded = std::make_unique<TScenarioRecords>();
+    std::size_t extraLength = 0;
+    ASSERT_TRUE(DecodeSaveSlot(SlotFile(image), &loaded->current, &loaded->snapshot, extraLength, {}));
+    EXPECT_EQ(BytesOf(loaded->current), BytesOf(state));
+}
+
 TEST(SaveSlot, UnreadableSlotsLeaveTheGameUntouched)
 {
     TempFolder folder;
