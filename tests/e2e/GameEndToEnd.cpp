@@ -368,13 +368,15 @@ constexpr int kYesX = 317, kYesY = 255;        // its yes button
 
 using At = std::function<std::uint32_t(int, int)>;
 
-// The title menu in full: the hills, the first button's plate and the lettering of the game's name.
+// The title menu in full: the hills, the second button's plate and the lettering of the game's
+// name. The second button (Load), because the first lights up under the pointer once the test has
+// clicked New Game: a title that stays after a click the game dropped must still count as shown.
 bool TitleShown(const At& at)
 {
     for (int x : {20, 320, 600})
         if (!Near(at(x, 470), kHills, 16))
             return false;
-    if (!Near(at(75, 33), kButtonTop, 24))
+    if (!Near(at(75, 63), kButtonTop, 24))
         return false;
     int lettering = 0;
     for (int y = 300; y < 360; ++y)
