@@ -95,12 +95,31 @@ bool Light(std::uint32_t rgb, int floor)
 // A movie picture or the window reduced to 4 x 3 cells of grey.
 using MovieCells = std::array<int, 12>;
 
+// A window can go between the listing of the screen's windows and a question about it (the
+// start-up window, a message box), and the game's window is briefly unmapped while it switches to
+// or from full screen; the request then fails with BadWindow, or BadMatch for the focus, which
+// Xlib's default handler makes the end of the test program. Such a window counts as gone or
+// unfocusable for that moment: the calls that asked report failure, and the steps that need them
+// try again. Any other error still goes to the default handler.
+XErrorHandler defaultXErrorHandler = nullptr;
+
+int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+{
+    constexpr unsigned char kSetInputFocus = 42; // X_SetInputFocus
+    if (error->error_code == BadWindow || (error->error_code == BadMatch && error->request_code == kSetInputFocus))
+        return 0;
+    return defaultXErrorHandler(display, error);
+}
+
 class GameEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display";
+        XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindows);
+        if (previous != IgnoreGoneWindows)
+            defaultXErrorHandler = previous;
         folder = fs::temp_directory_path() / ("game-e2e-" + std::to_string(getpid()));
         fs::remove_all(folder);
         // The program folder is the executable's: the game runs from a copy of the built one, so
