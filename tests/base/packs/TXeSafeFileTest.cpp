@@ -47,7 +47,7 @@ TEST(TXeSafeFile, TakesOverTheNamesOfWritersThatDied)
     const ScratchFolder folder;
     // What killed writers leave: every temporary name taken, none of them locked.
     for (int n = 0; n < 1000; ++n) {
-        char suffix[8];
+        char suffix[12]; // room for any int, which the compiler cannot rule out
         std::snprintf(suffix, sizeof suffix, "%03d", n);
         folder.Write(std::string("save.dat.~XeTmp") + suffix, {9, 9, 9, 9, 9, 9});
     }
