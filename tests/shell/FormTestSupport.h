@@ -5,7 +5,9 @@
 
 #include "graphics/display/TDDraw.h"
 #include "platform/classes/Application.h"
+#include "platform/audio/headless/ManualAudio.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/timer/headless/ManualTimer.h"
 #include "platform/video/headless/HeadlessVideo.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
@@ -14,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -151,6 +155,33 @@ protected:
 private:
     TApplication::MessageBoxHook savedHook_;
     AnsiString savedFolder_;
+};
+
+// The form on the manual audio and timer clocks, for tests that run its threads (shown, hidden,
+// switched) and step the clocks themselves.
+class ManualClockFormFixture : public FormFixture {
+protected:
+    ManualClockFormFixture()
+    {
+        audio::SetDefaultBackEnd(audioBack);
+        timer::SetDefaultBackEnd(timerBack);
+    }
+    ~ManualClockFormFixture() override
+    {
+        form.reset();
+        timer::SetDefaultBackEnd(nullptr);
+        audio::SetDefaultBackEnd(nullptr);
+    }
+
+    // Runs FormHide with a time-out: a deadlock fails the test instead of hanging it.
+    void HideWithin(std::chrono::seconds limit)
+    {
+        auto done = std::async(std::launch::async, [this] { form->FormHide(); });
+        ASSERT_EQ(done.wait_for(limit), std::future_status::ready) << "FormHide did not return";
+    }
+
+    std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
+    std::shared_ptr<timer::ManualTimer> timerBack = std::make_shared<timer::ManualTimer>();
 };
 
 } // namespace ShellTest

@@ -143,30 +143,9 @@ private:
     std::atomic<int>& steps_;
 };
 
-class MovieDisplaySwitchTest : public ShellTest::FormFixture {
+class MovieDisplaySwitchTest : public ShellTest::ManualClockFormFixture {
 protected:
-    MovieDisplaySwitchTest()
-    {
-        audio::SetDefaultBackEnd(audioBack);
-        timer::SetDefaultBackEnd(timerBack);
-        FileSystem::SetCurrentFolder(FileSystem::FromNative(folder.Path()));
-    }
-    ~MovieDisplaySwitchTest() override
-    {
-        form.reset();
-        timer::SetDefaultBackEnd(nullptr);
-        audio::SetDefaultBackEnd(nullptr);
-    }
-
-    // Runs FormHide with a time-out: a deadlock fails the test instead of hanging it.
-    void HideWithin(std::chrono::seconds limit)
-    {
-        auto done = std::async(std::launch::async, [this] { form->FormHide(); });
-        ASSERT_EQ(done.wait_for(limit), std::future_status::ready) << "FormHide did not return";
-    }
-
-    std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
-    std::shared_ptr<timer::ManualTimer> timerBack = std::make_shared<timer::ManualTimer>();
+    MovieDisplaySwitchTest() { FileSystem::SetCurrentFolder(FileSystem::FromNative(folder.Path())); }
 };
 
 TEST_F(MovieDisplaySwitchTest, TheMoviePlaysOnThroughSwitchesWithItsPlayerLeftToTheLogicThread)

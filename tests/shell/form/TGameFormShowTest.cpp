@@ -24,33 +24,16 @@ const std::string kAskFullScreen = "ウィンドウモードでの初期化に�
 const std::string kDisplayFailed = "DirectDrawの初期化に失敗しました。";
 
 // The form shown on the headless display, the manual audio clock and the manual timer clock.
-class TGameFormShowTest : public FormFixture {
+class TGameFormShowTest : public ManualClockFormFixture {
 protected:
     TGameFormShowTest()
     {
-        audio::SetDefaultBackEnd(audioBack);
-        timer::SetDefaultBackEnd(timerBack);
         Application().OnMessageBox = [this](const std::string& text, const std::string& caption, int flags) {
             boxes.push_back({text, caption, flags});
             return answer;
         };
     }
-    ~TGameFormShowTest() override
-    {
-        form.reset();
-        timer::SetDefaultBackEnd(nullptr);
-        audio::SetDefaultBackEnd(nullptr);
-    }
 
-    // Runs FormHide with a time-out: a deadlock fails the test instead of hanging it.
-    void HideWithin(std::chrono::seconds limit)
-    {
-        auto done = std::async(std::launch::async, [this] { form->FormHide(); });
-        ASSERT_EQ(done.wait_for(limit), std::future_status::ready) << "FormHide did not return";
-    }
-
-    std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
-    std::shared_ptr<timer::ManualTimer> timerBack = std::make_shared<timer::ManualTimer>();
     int answer = idOK;
 };
 
