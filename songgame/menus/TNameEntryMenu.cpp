@@ -97,6 +97,8 @@ const std::vector<PanelRow>& Layout()
 
 } // namespace
 
+std::span<const PanelRow> TNameEntryMenu::PanelTable() { return Layout(); }
+
 TNameEntryMenu::TNameEntryMenu(TComponent* owner, ShellServices& services)
     : TComponent(owner), FServices(services),
       FLayout(this, Layout(), [this](TObject* sender) { PanelCreate(static_cast<TXeRGBPanel*>(sender)); },

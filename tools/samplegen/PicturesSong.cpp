@@ -235,10 +235,12 @@ void NameHane(Canvas& c)
 
 void RankBackground(Canvas& c)
 {
-    // The tabs sit at the top left, the ten rows from y 64 in steps of 34, the page buttons at 420.
+    // The tabs sit at the top left, the ten rows from y 60 in steps of 34, the page buttons at 420
+    // with the page and the page count between them, parted by a slash.
     Backdrop(c, kNight, kDusk, 61);
     c.Text(500, 18, "演奏成绩", 26, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
     GlassWindow(c, 24, 56, 592, 356, Rgb(0x18, 0x22, 0x40));
+    c.Text(292, 419, "/", 24, kPaper, TextAlign::Centre, true);
 }
 
 void RankEasy(Canvas& c) { ButtonStrip(c, "容易", {Look::Normal, Look::Focus, Look::Selected, Look::Disabled}, 14); }
@@ -248,7 +250,7 @@ void RankBack(Canvas& c) { ButtonStrip(c, "上页", {Look::Normal, Look::Focus, 
 void RankNext(Canvas& c) { ButtonStrip(c, "下页", {Look::Normal, Look::Focus, Look::Down, Look::Disabled}, 12); }
 void RankExit(Canvas& c) { ButtonStrip(c, "返回", {Look::Normal, Look::Focus, Look::Down}, 14); }
 void RankBase(Canvas& c) { c.RoundRect(0, 0, c.Width(), c.Height(), 8, WithAlpha(kTeal, 120)); }
-void RankDigits(Canvas& c) { DigitStrip(c, kPaper, 20); }
+void RankDigits(Canvas& c) { DigitStrip(c, kPaper, 26); }
 
 // ---- the sample song's own pictures ----
 
