@@ -154,4 +154,32 @@ TEST_F(SamplePictureFit, PicturesTheMenusGiveTheirPanelsFitThem)
     EXPECT_EQ(alphabet->width * scoreDigits->Column(), scoreDigits->SizeX());
 }
 
+// Where the menu prints a row's caption and date, and where its highlight lies, the list's
+// background is one plain colour in both modes: no rule line runs through the text and no frame
+// edge cuts the highlight, the automatic save's row below its gap included.
+TEST_F(SamplePictureFit, TheSaveListIsPlainUnderEveryRow)
+{
+    TScenarioRecords records;
+    TSaveMenu menu(nullptr, services_, records);
+    ASSERT_TRUE(menu.Initialize(&data_));
+    for (const std::int32_t mode : {TSaveMenu::kModeLoad, TSaveMenu::kModeSave}) {
+        menu.Open(mode);
+        TXeRGBBits* screen = menu.SaveMenuWin()->Image();
+        ASSERT_NE(screen, nullptr) << "mode " << mode;
+        const TXeRGBPanel* light = menu.FindPanel("MenuLight");
+        for (int k = 1; k <= TSaveMenu::kRows; ++k) {
+            // Inside the row, without its first and last lines (the highlight's band).
+            const TXeRGBPanel* row = menu.FindPanel("SaveData" + std::to_string(k));
+            const int top = row->OffsetY() + 1;
+            const std::uint32_t paper = screen->PGet(row->OffsetX(), top);
+            int others = 0;
+            for (int y = top; y < top + light->SizeY(); ++y)
+                for (int x = row->OffsetX(); x < row->OffsetX() + row->SizeX(); ++x)
+                    others += screen->PGet(x, y) != paper ? 1 : 0;
+            EXPECT_EQ(others, 0) << "mode " << mode << ", row " << k << " at y " << row->OffsetY()
+                                 << ": pixels off the row's plain background";
+        }
+    }
+}
+
 } // namespace
