@@ -189,8 +189,9 @@ constexpr std::string_view EntryLetters[46] = {"A", "B", "C", "D", "E", "F", "G"
 
 void NameBase(Canvas& c)
 {
+    // The heading stands clear of the ornament the screen puts under it, centred from y 35 to 69.
     Backdrop(c, kDusk, kNight, 51);
-    c.Text(320, 24, "请输入名字", 28, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
+    c.Text(320, 2, "请输入名字", 28, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
     for (int cell = 0; cell < 48; ++cell) {
         const int x = 200 + 50 * (cell % 8);
         const int y = 69 + 50 * (cell / 8);
@@ -226,7 +227,8 @@ void NameHane(Canvas& c)
 {
     for (int block = 0; block < 2; ++block) {
         const double y = 34.0 * block + 17;
-        const double lift = block == 0 ? 0 : 6;
+        // The raised wings' tips stay inside their own block.
+        const double lift = block == 0 ? 0 : 5;
         c.Polygon({{62, y}, {8, y - 12 - lift}, {20, y + 2}, {8, y + 12}}, WithAlpha(kPaper, 220));
         c.Polygon({{62, y}, {116, y - 12 - lift}, {104, y + 2}, {116, y + 12}}, WithAlpha(kPaper, 220));
         c.Disc(62, y, 5, kGold);

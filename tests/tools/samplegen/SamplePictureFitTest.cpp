@@ -182,4 +182,24 @@ TEST_F(SamplePictureFit, TheSaveListIsPlainUnderEveryRow)
     }
 }
 
+// The ornament sits on the background where nothing of the heading shows: no pixel under it is as
+// light as the heading's letters.
+TEST_F(SamplePictureFit, TheNameEntryOrnamentLeavesTheHeadingClear)
+{
+    TNameEntryMenu menu(nullptr, services_);
+    ASSERT_TRUE(menu.Initialize(&data_));
+    TXeRGBBits* screen = menu.NameEntryPanel()->Image();
+    ASSERT_NE(screen, nullptr);
+    const TXeRGBPanel* ornament = menu.FindPanel("BtnAnime");
+    const auto light = [](std::uint32_t c) {
+        return (c & 0xFF) >= 0xD0 && ((c >> 8) & 0xFF) >= 0xD0 && ((c >> 16) & 0xFF) >= 0xD0;
+    };
+    int lit = 0;
+    for (int y = ornament->OffsetY(); y < ornament->OffsetY() + ornament->SizeY(); ++y)
+        for (int x = ornament->OffsetX(); x < ornament->OffsetX() + ornament->SizeX(); ++x)
+            lit += light(screen->PGet(x, y)) ? 1 : 0;
+    EXPECT_EQ(lit, 0) << "letters of the heading under the ornament at (" << ornament->OffsetX() << ", "
+                      << ornament->OffsetY() << ")";
+}
+
 } // namespace
