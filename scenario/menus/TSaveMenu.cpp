@@ -108,6 +108,8 @@ bool LocalFileTime(const FILETIME& time, std::tm& out)
 
 } // namespace
 
+std::span<const PanelRow> TSaveMenu::PanelTable() { return kLayout; }
+
 TSaveMenu::TSaveMenu(TComponent* owner, ShellServices& services, TScenarioRecords& records)
     : TComponent(owner), FServices(services), FRecords(records),
       FLayout(this, kLayout, [this](TObject* sender) { PanelCreate(static_cast<TXeRGBPanel*>(sender)); },

@@ -80,6 +80,8 @@ public:
     TXeRGBPanel* SaveMenuWin() const { return FPanels.front(); }
     // The panel of that name; std::out_of_range for a name not in the table.
     TXeRGBPanel* FindPanel(const AnsiString& name) const { return FLayout[name]; }
+    // The rows the screen's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     // The file number of an entry: 0 for the automatic save, entry + 1 for the others.
     static int FileNumber(int entry) { return entry == kAutoEntry ? 0 : entry + 1; }
 

@@ -85,6 +85,8 @@ constexpr std::uint32_t PaleBlue = 0xD0D0FF;
 
 } // namespace
 
+std::span<const PanelRow> TSubWinUnit::PanelTable() { return Rows; }
+
 TSubWinUnit::TSubWinUnit(const TGameState& state, SubWinHost& host)
     : state_(state), owner_(std::make_unique<TComponent>(nullptr)),
       layout_(owner_.get(), Rows, [this](TObject* sender) { PanelCreate(sender); },

@@ -43,6 +43,8 @@ public:
 
     // The panel of that name (the tests and the adventure screen's placement read them).
     TXeRGBPanel* Panel(std::string_view name) const { return layout_[name]; }
+    // The rows every window's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     int BackgroundLevel() const { return backLevel_; }
 
     // Message window.

@@ -265,6 +265,8 @@ constexpr TConfigOptionGroup kOptionGroups[] = {
 
 std::span<const TXePartsData> TConfigMenu::PartsTable() { return kPartsData; }
 
+std::span<const PanelRow> TConfigMenu::PanelTable() { return kPanelRows; }
+
 TConfigMenu::TConfigMenu(TComponent* owner, ShellServices& services, TUserConfig& config)
     : TComponent(owner), FServices(services), FConfig(config),
       FLayout(this, kPanelRows, [this](TObject* sender) { PanelCreate(static_cast<TXeRGBPanel*>(sender)); },

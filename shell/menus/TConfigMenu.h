@@ -73,6 +73,8 @@ public:
     TXeRGBPanel* ConfigPanel() const { return FPanels.front(); }
     // The panel of that name; std::out_of_range for a name not in the table.
     TXeRGBPanel* FindPanel(const AnsiString& name) const { return FLayout[name]; }
+    // The rows the screen's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     std::int32_t Get(TConfigSetting setting) const;
 
 private:

@@ -85,6 +85,8 @@ bool IsShown(const TXeRGBPanel* panel) { return panel != nullptr && panel->Visib
 
 } // namespace
 
+std::span<const PanelRow> TTitleMenu::PanelTable() { return kLayout; }
+
 TTitleMenu::TTitleMenu(TComponent* owner, ShellServices& services, TitleCallHost& host, const TUserConfig& config,
                        TDlgUnit& dialog)
     : TComponent(owner), FServices(services), FHost(host), FConfig(config), FDialog(dialog),

@@ -74,6 +74,8 @@ public:
     TXeRGBPanel* TitleCallPanel() const { return FTitleCallPanel; }
     // The panel of that name; std::out_of_range for a name not in the table.
     TXeRGBPanel* FindPanel(const AnsiString& name) const { return FLayout[name]; }
+    // The rows the screen's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     TXeRGBBtn* Button(int index) const { return FButtons[static_cast<std::size_t>(index)]; }
     // The button under the mouse or chosen by the keys, -1 for none.
     std::int32_t FocusIndex() const { return FFocus; }

@@ -48,9 +48,10 @@ constexpr int kScoreColumns = 9;
 constexpr ButtonLook kLetterLook{1, 1, 0, 1, 0};
 constexpr ButtonLook kFrameLook{4, 0, 0, 0, 0, 4};
 constexpr ButtonLook kOrnamentLook{2, 0, 0, 0, 0, 8};
-// The ornament's place is nowhere stated: centred above the grid.
+// The ornament's place is nowhere stated: centred on the screen, under the base picture's heading
+// and just above the grid.
 constexpr int kOrnamentX = 258;
-constexpr int kOrnamentY = 24;
+constexpr int kOrnamentY = 35;
 
 constexpr std::uint16_t kKeyBack = 8;
 constexpr std::uint16_t kKeyEnter = 13;
@@ -96,6 +97,8 @@ const std::vector<PanelRow>& Layout()
 }
 
 } // namespace
+
+std::span<const PanelRow> TNameEntryMenu::PanelTable() { return Layout(); }
 
 TNameEntryMenu::TNameEntryMenu(TComponent* owner, ShellServices& services)
     : TComponent(owner), FServices(services),

@@ -50,6 +50,8 @@ public:
     TXeRGBPanel* NameEntryPanel() const { return FNameEntryPanel; }
     // The panel of that name; std::out_of_range for a name not in the table.
     TXeRGBPanel* FindPanel(const AnsiString& name) const { return FLayout[name]; }
+    // The rows the screen's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     const RankingName* Ranking() const { return FRanking; }
     // The letter's text: one character, the blank for 45.
     static char LetterText(int letter);

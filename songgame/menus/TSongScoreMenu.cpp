@@ -47,9 +47,11 @@ constexpr int kSongWidth = 240;
 constexpr int kNameX = 320;
 constexpr int kScoreX = 410;
 constexpr int kFootY = 420;
-// Tabs: normal, focus, selected and disabled; the other buttons: normal, focus, pressed and disabled.
+// Tabs: normal, focus, selected and disabled; the page buttons: normal, focus, pressed and
+// disabled; the exit button, never disabled: normal, focus and pressed.
 constexpr ButtonLook kTabLook{1, 1, 1, 0, 1};
 constexpr ButtonLook kPageLook{1, 1, 0, 1, 1};
+constexpr ButtonLook kExitLook{1, 1, 0, 1, 0};
 
 // The four panels of each row, named stem + row number.
 enum TRowPart : int { rpBase, rpSong, rpName, rpScore };
@@ -92,7 +94,7 @@ const std::vector<PanelRow>& Layout()
         r.push_back({"NumMaxPg", PanelKind::Number, "SongScorePanel", 300, kFootY - 5, kPageDigitWidth * kPageColumns,
                      kPageDigitHeight, nullptr, 1, {}, false});
         r.push_back({"BtnFwd", PanelKind::Button, "SongScorePanel", 350, kFootY, 60, 24, "RankBtnNext.png", 1, kPageLook});
-        r.push_back({"BtnExit", PanelKind::Button, "SongScorePanel", 540, kFootY, 60, 24, "RankBtnExit.png", 1, kPageLook});
+        r.push_back({"BtnExit", PanelKind::Button, "SongScorePanel", 540, kFootY, 60, 24, "RankBtnExit.png", 1, kExitLook});
         return r;
     }();
     return rows;
@@ -107,6 +109,8 @@ void Give(TXeRGBPanel* panel, TXeRGBBits* bits, TXeAlpha* alpha)
 }
 
 } // namespace
+
+std::span<const PanelRow> TSongScoreMenu::PanelTable() { return Layout(); }
 
 TSongScoreMenu::TSongScoreMenu(TComponent* owner, ShellServices& services, const TSystemState& system)
     : TComponent(owner), FServices(services), FSystem(system),

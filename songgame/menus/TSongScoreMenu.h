@@ -72,6 +72,8 @@ public:
     TXeRGBPanel* SongScorePanel() const { return FSongScorePanel; }
     // The panel of that name; std::out_of_range for a name not in the table.
     TXeRGBPanel* FindPanel(const AnsiString& name) const { return FLayout[name]; }
+    // The rows the screen's panels are made from.
+    static std::span<const PanelRow> PanelTable();
     const RankingName* Ranking() const { return FRanking; }
 
 private:

@@ -183,21 +183,25 @@ void CfgMesBox(Canvas& c)
     c.Text(10, 26, "文字示例", 12, kPaper);
 }
 
-void SaveScreen(Canvas& c, std::string_view title, unsigned seed)
+// The list's rows are 22 pixels high from y 102, a rule under each; the rows print their captions
+// and dates in black, on paper. Loading lists nine numbered rows and, on a paper strip of its own
+// below a gap, the automatic save's row at y 309, just above the buttons at y 330; saving lists
+// ten numbered rows.
+void SaveScreen(Canvas& c, std::string_view title, unsigned seed, int rows, bool automaticRow)
 {
     Backdrop(c, kDusk, kNight, seed);
     c.Text(320, 50, title, 28, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
-    // The rows print their captions and dates in black: a paper list.
-    // The list ends above the buttons at y 330.
     GlassWindow(c, 156, 90, 330, 272, Rgb(0x18, 0x22, 0x40));
-    c.RoundRect(164, 98, 290, 231, 6, kPaper);
-    for (int row = 0; row < 10; ++row)
+    c.RoundRect(164, 98, 290, 22 * rows + 8, 6, kPaper);
+    for (int row = 0; row < rows; ++row)
         c.FillRect(168, 102 + 22 * row + 21, 282, 1, WithAlpha(kGrey, 120));
+    if (automaticRow)
+        c.RoundRect(164, 306, 290, 25, 6, kPaper);
     c.FillRect(456, 119, 16, 181, Rgb(0x0C, 0x10, 0x20));
 }
 
-void SaveLoadScreen(Canvas& c) { SaveScreen(c, "读取进度", 6); }
-void SaveSaveScreen(Canvas& c) { SaveScreen(c, "保存进度", 7); }
+void SaveLoadScreen(Canvas& c) { SaveScreen(c, "读取进度", 6, 9, true); }
+void SaveSaveScreen(Canvas& c) { SaveScreen(c, "保存进度", 7, 10, false); }
 void SaveSelect(Canvas& c) { c.Gradient(0, 0, c.Width(), c.Height(), WithAlpha(kTeal, 200), WithAlpha(kTeal, 90), true); }
 
 void ScrollArrow(Canvas& c, bool up)

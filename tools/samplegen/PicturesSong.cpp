@@ -189,8 +189,9 @@ constexpr std::string_view EntryLetters[46] = {"A", "B", "C", "D", "E", "F", "G"
 
 void NameBase(Canvas& c)
 {
+    // The heading stands clear of the ornament the screen puts under it, centred from y 35 to 69.
     Backdrop(c, kDusk, kNight, 51);
-    c.Text(320, 24, "请输入名字", 28, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
+    c.Text(320, 2, "请输入名字", 28, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
     for (int cell = 0; cell < 48; ++cell) {
         const int x = 200 + 50 * (cell % 8);
         const int y = 69 + 50 * (cell / 8);
@@ -226,7 +227,8 @@ void NameHane(Canvas& c)
 {
     for (int block = 0; block < 2; ++block) {
         const double y = 34.0 * block + 17;
-        const double lift = block == 0 ? 0 : 6;
+        // The raised wings' tips stay inside their own block.
+        const double lift = block == 0 ? 0 : 5;
         c.Polygon({{62, y}, {8, y - 12 - lift}, {20, y + 2}, {8, y + 12}}, WithAlpha(kPaper, 220));
         c.Polygon({{62, y}, {116, y - 12 - lift}, {104, y + 2}, {116, y + 12}}, WithAlpha(kPaper, 220));
         c.Disc(62, y, 5, kGold);
@@ -235,10 +237,12 @@ void NameHane(Canvas& c)
 
 void RankBackground(Canvas& c)
 {
-    // The tabs sit at the top left, the ten rows from y 64 in steps of 34, the page buttons at 420.
+    // The tabs sit at the top left, the ten rows from y 60 in steps of 34, the page buttons at 420
+    // with the page and the page count between them, parted by a slash.
     Backdrop(c, kNight, kDusk, 61);
     c.Text(500, 18, "演奏成绩", 26, kPaper, TextAlign::Centre, true, WithAlpha(kInk, 200));
     GlassWindow(c, 24, 56, 592, 356, Rgb(0x18, 0x22, 0x40));
+    c.Text(292, 419, "/", 24, kPaper, TextAlign::Centre, true);
 }
 
 void RankEasy(Canvas& c) { ButtonStrip(c, "容易", {Look::Normal, Look::Focus, Look::Selected, Look::Disabled}, 14); }
@@ -248,7 +252,7 @@ void RankBack(Canvas& c) { ButtonStrip(c, "上页", {Look::Normal, Look::Focus, 
 void RankNext(Canvas& c) { ButtonStrip(c, "下页", {Look::Normal, Look::Focus, Look::Down, Look::Disabled}, 12); }
 void RankExit(Canvas& c) { ButtonStrip(c, "返回", {Look::Normal, Look::Focus, Look::Down}, 14); }
 void RankBase(Canvas& c) { c.RoundRect(0, 0, c.Width(), c.Height(), 8, WithAlpha(kTeal, 120)); }
-void RankDigits(Canvas& c) { DigitStrip(c, kPaper, 20); }
+void RankDigits(Canvas& c) { DigitStrip(c, kPaper, 26); }
 
 // ---- the sample song's own pictures ----
 

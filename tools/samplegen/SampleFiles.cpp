@@ -142,19 +142,19 @@ constexpr SampleFile Files[] = {
     {GameData, "NameAlphabet.png", P, Png, 17, 45 * 34},
     {GameData, "NameNum.png", P, Png, 17, 340},
     {GameData, "NameHane.png", P, Png, 124, 68},
-    // Song score screen: background, difficulty tabs (normal, focus, selected, disabled), page
-    // buttons (normal, focus, down, disabled), exit button (3 blocks), row base, alphabet, page
-    // digits.
+    // Song score screen: background, difficulty tabs of 80 x 24 (normal, focus, selected,
+    // disabled), page buttons of 60 x 24 (normal, focus, down, disabled), exit button of 60 x 24
+    // (normal, focus, down), row base, alphabet, page digits of 17 x 34.
     {GameData, "RankBGScore.jpg", P, Jpeg, 640, 480},
-    {GameData, "RankBtnEasy.png", P, Png, 100, 128},
-    {GameData, "RankBtnNormal.png", P, Png, 100, 128},
-    {GameData, "RankBtnHard.png", P, Png, 100, 128},
-    {GameData, "RankBtnBack.png", P, Png, 40, 128},
-    {GameData, "RankBtnNext.png", P, Png, 40, 128},
-    {GameData, "RankBtnExit.png", P, Png, 96, 96},
-    {GameData, "RankBase.png", P, Png, 576, 34},
+    {GameData, "RankBtnEasy.png", P, Png, 80, 96},
+    {GameData, "RankBtnNormal.png", P, Png, 80, 96},
+    {GameData, "RankBtnHard.png", P, Png, 80, 96},
+    {GameData, "RankBtnBack.png", P, Png, 60, 96},
+    {GameData, "RankBtnNext.png", P, Png, 60, 96},
+    {GameData, "RankBtnExit.png", P, Png, 60, 72},
+    {GameData, "RankBase.png", P, Png, 520, 34},
     {GameData, "RankAlphabet.png", P, Png, 17, 45 * 34},
-    {GameData, "RankNum.png", P, Png, 16, 240},
+    {GameData, "RankNum.png", P, Png, 17, 340},
     // Backgrounds: a picture in each format the stage takes, the animated background's stand-in
     // picture and definition.
     {EvBG, "bg001.png", P, Png, 640, 480},
@@ -172,7 +172,7 @@ constexpr SampleFile Files[] = {
     // The song's own pictures: title plate, name plate for the score screen, stage backgrounds,
     // a background animation's frames, the dancer's sequence sheet and miss sheet.
     {SongData, "curtain.png", P, Png, 480, 188},
-    {SongData, "songname.png", P, Png, 256, 34},
+    {SongData, "songname.png", P, Png, 240, 34},
     {SongData, "StageBG01.png", P, Png, 640, 300},
     {SongData, "StageBG02.jpg", P, Jpeg, 640, 300},
     {SongData, "StageAnim1.png", P, Png, 640, 300},
