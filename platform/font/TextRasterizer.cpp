@@ -70,7 +70,8 @@ std::vector<TextChar> DecodeText(const LogicalFont& font, std::string_view text)
     // The characters' bytes: a lead byte takes the byte after it along.
     std::vector<std::string_view> units;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = CodePage::IsLeadByte(static_cast<unsigned char>(text[i]), codePage) && i + 1 < text.size() ? 2 : 1;
+        const bool pair = CodePage::IsLeadByte(static_cast<unsigned char>(text[i]), codePage) && i + 1 < text.size();
+        const std::size_t n = pair ? 2 : 1;
         units.push_back(text.substr(i, n));
         i += n;
     }

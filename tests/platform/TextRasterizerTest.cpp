@@ -127,7 +127,8 @@ TEST(TextRasterizer, FixedPitchCharactersStandInTheCellsOfTheirBytes)
         const int start = 12 * static_cast<int>(c.before.size());
         std::vector<CoverageBlock> glyphs;
         TextExtent cell;
-        ASSERT_TRUE(TextRasterizer::Rasterize(font, c.before + zhong, [&](const CoverageBlock& b) { glyphs.push_back(b); }, &cell));
+        const auto collect = [&](const CoverageBlock& b) { glyphs.push_back(b); };
+        ASSERT_TRUE(TextRasterizer::Rasterize(font, c.before + zhong, collect, &cell));
         EXPECT_EQ(cell.cx, start + 24);
         ASSERT_FALSE(glyphs.empty());
         const CoverageBlock& last = glyphs.back();
