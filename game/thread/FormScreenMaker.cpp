@@ -114,9 +114,11 @@ private:
     MovieHost& host_;
 };
 
-class AdventureAdapter final : public AdventureScreen, public Registered<TAvgUnit> {
+class AdventureAdapter final : public AdventureScreen, public Registered<TAvgUnit>, Published<TAvgUnit> {
 public:
-    using Registered::Registered;
+    AdventureAdapter(TAvgUnit* adventure, TAvgUnit*& published) : Registered(adventure), Published(adventure, published)
+    {
+    }
     bool Initialize(TFileMan* files) override { return Object().Initialize(files); }
     void Finalize() override { Object().Finalize(); }
     void StartScenario(const AnsiString& scene) override { Object().StartScenario(scene); }
@@ -226,7 +228,7 @@ std::unique_ptr<AdventureScreen> FormScreenMaker::MakeAdventure()
     context.dialog = dialog_;
     context.configMenu = ObjectOf<TConfigMenu>(pendingConfig_.get());
     context.saveMenu = ObjectOf<TSaveMenu>(pendingSave_.get());
-    return Wrap<AdventureAdapter>(MakeRecorded<TAvgUnit>(context));
+    return Wrap<AdventureAdapter>(MakeRecorded<TAvgUnit>(context), adventure_);
 }
 
 std::unique_ptr<ConfigScreen> FormScreenMaker::MakeConfigMenu()

@@ -12,6 +12,7 @@
 #include "shell/menus/ShellServices.h"
 #include "shell/menus/TitleCallHost.h"
 
+class TAvgUnit;
 class TDlgUnit;
 class TGameForm;
 class TMusicUnit;
@@ -34,6 +35,8 @@ public:
     std::unique_ptr<NameEntryScreen> MakeNameEntry() override;
     std::unique_ptr<ScoreScreen> MakeScoreMenu() override;
 
+    // The adventure screen while one exists (null otherwise): a reader looks at its windows.
+    TAvgUnit* Adventure() const { return adventure_; }
     // The song screen while one exists (null otherwise): a player at the keys reads its chart and
     // clock.
     TMusicUnit* Music() const { return music_; }
@@ -48,6 +51,7 @@ private:
     FormTitleCallHost titleHost_;
     // The game's one dialog while it exists (the title's and the adventure's questions).
     TDlgUnit* dialog_ = nullptr;
+    TAvgUnit* adventure_ = nullptr;
     TMusicUnit* music_ = nullptr;
     TSongScoreMenu* scores_ = nullptr;
     // The adventure's companions, made with it and not yet handed over.

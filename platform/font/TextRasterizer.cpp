@@ -47,14 +47,49 @@ std::vector<char32_t> CodePoints(const std::string& utf8)
     return out;
 }
 
-std::vector<char32_t> DecodeText(const LogicalFont& font, std::string_view text)
+std::vector<char32_t> Decode(std::string_view text, int codePage)
 {
     try {
-        return CodePoints(CodePage::ToUtf8(text, CodePageOfCharset(font.charSet)));
+        return CodePoints(CodePage::ToUtf8(text, codePage));
     } catch (const EConvertError&) {
         // A code page iconv does not know: show the bytes as Latin-1.
         return std::vector<char32_t>(text.begin(), text.end());
     }
+}
+
+// A character of the text and the bytes it takes in the code page; a character that only stands
+// for the rest of a broken byte pair takes none.
+struct TextChar {
+    char32_t cp = 0;
+    int bytes = 0;
+};
+
+std::vector<TextChar> DecodeText(const LogicalFont& font, std::string_view text)
+{
+    const int codePage = CodePageOfCharset(font.charSet);
+    // The characters' bytes: a lead byte takes the byte after it along.
+    std::vector<std::string_view> units;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool pair = CodePage::IsLeadByte(static_cast<unsigned char>(text[i]), codePage) && i + 1 < text.size();
+        const std::size_t n = pair ? 2 : 1;
+        units.push_back(text.substr(i, n));
+        i += n;
+    }
+    std::vector<TextChar> chars;
+    chars.reserve(units.size());
+    const std::vector<char32_t> whole = Decode(text, codePage);
+    if (whole.size() == units.size()) {
+        for (std::size_t i = 0; i < units.size(); ++i)
+            chars.push_back({whole[i], static_cast<int>(units[i].size())});
+        return chars;
+    }
+    // A broken byte pair decodes to more than one character: the pairs are decoded one by one.
+    for (const std::string_view unit : units) {
+        const std::vector<char32_t> decoded = Decode(unit, codePage);
+        for (std::size_t k = 0; k < decoded.size(); ++k)
+            chars.push_back({decoded[k], k == 0 ? static_cast<int>(unit.size()) : 0});
+    }
+    return chars;
 }
 
 bool Antialiased(const LogicalFont& font) { return font.quality != kNonAntialiasedQuality; }
@@ -95,6 +130,8 @@ struct SizedFace {
     bool antialiased = true;
     bool embolden = false;
     bool oblique = false;
+    // Characters sit in cells of half an em a byte.
+    bool fixedPitch = false;
     int ascent = 0;
     int descent = 0;
 };
@@ -141,6 +178,7 @@ public:
         sized.antialiased = Antialiased(font);
         sized.embolden = font.weight >= kBoldWeight && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
         sized.oblique = font.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+        sized.fixedPitch = (font.pitchAndFamily & 3) == kFixedPitch;
         const int em = face->size->metrics.y_ppem;
         sized.ascent = CellAscent(face, em, LoadTarget(sized));
         sized.descent = em - sized.ascent;
@@ -242,17 +280,37 @@ Bar StrikeOutBar(const SizedFace& sized)
     return {sized.ascent - sized.ascent / 3, UnderlineBar(sized).thickness};
 }
 
-// Walks the text: for every character, loads it and calls visit(penX) before advancing the pen.
-template <typename Visit> int LayOut(const SizedFace& sized, const std::vector<char32_t>& text, bool render, Visit&& visit)
+// The left edge of the cell after `bytes` bytes of fixed-pitch text: half an em a byte.
+long long FixedPitchPen(const SizedFace& sized, long long bytes)
+{
+    return (bytes * sized.face->size->metrics.x_ppem + 1) / 2;
+}
+
+// Walks the text: for every character, loads it and calls visit(x) with the x of its origin before
+// moving the pen on. A fixed-pitch font gives every character a cell of half an em for each byte it
+// takes in the code page, as the system's fixed-pitch text output does, and centres the glyph in
+// it: a face may draw some double-byte characters (dashes, quotation marks, the middle dot) narrower
+// than their cell, and the text after them must still stand where its bytes say. Other fonts
+// advance by each glyph's own width.
+template <typename Visit> int LayOut(const SizedFace& sized, const std::vector<TextChar>& text, bool render, Visit&& visit)
 {
     long long pen = 0;
-    for (const char32_t cp : text) {
+    long long bytes = 0;
+    for (const TextChar& c : text) {
         if (pen > kMaxPen)
             break;
-        if (!LoadGlyph(sized, cp, render))
-            continue;
-        visit(static_cast<int>(pen));
-        pen += Round26(sized.face->glyph->advance.x);
+        const bool loaded = LoadGlyph(sized, c.cp, render);
+        const int advance = loaded ? Round26(sized.face->glyph->advance.x) : 0;
+        if (sized.fixedPitch) {
+            bytes += c.bytes;
+            const long long next = FixedPitchPen(sized, bytes);
+            if (loaded)
+                visit(static_cast<int>(pen + (next - pen - advance) / 2));
+            pen = next;
+        } else if (loaded) {
+            visit(static_cast<int>(pen));
+            pen += advance;
+        }
     }
     return static_cast<int>(std::min(pen, kMaxPen));
 }
@@ -271,13 +329,13 @@ namespace TextRasterizer {
 
 bool Measure(const LogicalFont& font, std::string_view text, TextExtent* extent)
 {
-    const std::vector<char32_t> codePoints = DecodeText(font, text);
+    const std::vector<TextChar> chars = DecodeText(font, text);
     Rasterizer& rasterizer = Rasterizer::Instance();
     std::lock_guard guard(rasterizer.Lock());
     const std::optional<SizedFace> sized = rasterizer.Prepare(font);
     if (!sized)
         return false;
-    const int width = LayOut(*sized, codePoints, false, [](int) {});
+    const int width = LayOut(*sized, chars, false, [](int) {});
     if (extent != nullptr)
         *extent = TextExtent{width, sized->ascent + sized->descent};
     return true;
@@ -285,14 +343,14 @@ bool Measure(const LogicalFont& font, std::string_view text, TextExtent* extent)
 
 bool Rasterize(const LogicalFont& font, std::string_view text, const CoverageSink& sink, TextExtent* extent)
 {
-    const std::vector<char32_t> codePoints = DecodeText(font, text);
+    const std::vector<TextChar> chars = DecodeText(font, text);
     Rasterizer& rasterizer = Rasterizer::Instance();
     std::lock_guard guard(rasterizer.Lock());
     const std::optional<SizedFace> sized = rasterizer.Prepare(font);
     if (!sized)
         return false;
     std::vector<std::uint8_t> coverage;
-    const int width = LayOut(*sized, codePoints, true, [&](int penX) {
+    const int width = LayOut(*sized, chars, true, [&](int penX) {
         const FT_GlyphSlot slot = sized->face->glyph;
         if (slot->bitmap.width == 0 || slot->bitmap.rows == 0 || !GlyphCoverage(slot->bitmap, sized->antialiased, coverage))
             return;

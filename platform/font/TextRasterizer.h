@@ -5,8 +5,10 @@
 // to Unicode with iconv here, at the edge, and nowhere else. Layout is one line from the top-left
 // corner of the text cell: the baseline lies `ascent` pixels below it, each character advances by
 // its own whole-pixel width (no kerning), and control characters are drawn as the face's glyphs,
-// as the system's text output does. A font whose quality is kNonAntialiasedQuality is rendered
-// with one-bit glyphs, so its coverage is 0 or 255 only; every other quality is anti-aliased.
+// as the system's text output does. A fixed-pitch font lays the text out in cells of half an em
+// for each byte of the code page, whatever width the face gives a glyph, each glyph centred in its
+// cell. A font whose quality is kNonAntialiasedQuality is rendered with one-bit glyphs, so its
+// coverage is 0 or 255 only; every other quality is anti-aliased.
 // Bold and italic are synthesised when the face found has no such style; underline and strike-out
 // are drawn as bars across the whole text.
 //

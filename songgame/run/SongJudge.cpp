@@ -31,7 +31,7 @@ void SongJudge::Restart()
     firstDrawn = 0;
     firstPending_ = 0;
     hitLamp_ = 0;
-    lyricsUpTo_ = 0;
+    lyricsUpTo_ = -1;
 }
 
 void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
@@ -48,17 +48,17 @@ void SongJudge::Scan(std::uint32_t now, std::uint32_t prev)
             hitLamp_ = HitLampLength;
         if (i < firstPending_) {
             // A note struck early is finished, yet its lyric is still to come when it falls due.
-            ShowDueLyric(note, d);
+            ShowDueLyric(note, now);
             continue;
         }
         if (d > PoorWindow && note.time > now)
             break;
-        ScanNote(i, d, allFinished);
+        ScanNote(i, now, d, allFinished);
     }
-    lyricsUpTo_ = std::max(lyricsUpTo_, now);
+    lyricsUpTo_ = std::max<std::int64_t>(lyricsUpTo_, now);
 }
 
-void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
+void SongJudge::ScanNote(int i, std::uint32_t now, std::uint32_t d, bool& allFinished)
 {
     TMusicNote& note = notes_[static_cast<std::size_t>(i)];
     // Only a pending note plays by itself, so a clock read twice never plays it twice.
@@ -68,7 +68,7 @@ void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
         play_.AddGauge(JudgeBest);
         note.state = StruckState;
     }
-    ShowDueLyric(note, d);
+    ShowDueLyric(note, now);
     if (note.sound >= 0 && !note.autoPlay && note.state == 0) {
         const int judgement = JudgementAt(d);
         if (judgement == JudgeMiss) {
@@ -85,12 +85,13 @@ void SongJudge::ScanNote(int i, std::uint32_t d, bool& allFinished)
         allFinished = false;
 }
 
-void SongJudge::ShowDueLyric(TMusicNote& note, std::uint32_t d)
+void SongJudge::ShowDueLyric(TMusicNote& note, std::uint32_t now)
 {
-    // A lyric shows when its note falls due, also when the player struck the note early (the only
-    // way to hit it); a clock read twice does not show it again. It finishes a pending note, which
-    // is then neither struck nor missed; a struck note keeps its bounce.
-    if (d != 0 || note.text < 0 || note.time <= lyricsUpTo_)
+    // A lyric shows once the clock has reached its note, also when the player struck the note early
+    // (the only way to hit it), and a lyric at time 0 on a go's first scan; a clock read twice or
+    // read behind does not show it again. It finishes a pending note, which is then neither struck
+    // nor missed; a struck note keeps its bounce.
+    if (note.text < 0 || note.time > now || note.time <= lyricsUpTo_)
         return;
     actions_.ShowLyric(note.text);
     if (note.state == 0)

@@ -61,8 +61,8 @@ public:
     std::int32_t firstDrawn = 0;
 
 private:
-    void ScanNote(int i, std::uint32_t d, bool& allFinished);
-    void ShowDueLyric(TMusicNote& note, std::uint32_t d);
+    void ScanNote(int i, std::uint32_t now, std::uint32_t d, bool& allFinished);
+    void ShowDueLyric(TMusicNote& note, std::uint32_t now);
     void Miss(TMusicNote& note);
     void Judged(int judgement);
 
@@ -73,8 +73,9 @@ private:
     std::int32_t firstPending_ = 0;
     std::int32_t lastSound_ = -1;
     std::int32_t hitLamp_ = 0;
-    // Every lyric due up to this clock has been shown in this go.
-    std::uint32_t lyricsUpTo_ = 0;
+    // Every lyric due up to this clock has been shown in this go; -1 before the go's first scan, so
+    // that a lyric at time 0 shows too.
+    std::int64_t lyricsUpTo_ = -1;
     std::array<std::int32_t, Lanes> candidate_{};
     std::array<std::int32_t, Lanes> best_{};
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,51 @@ TEST(TextRasterizer, FixedPitchCellsAreHalfWidthPerByte)
     ASSERT_TRUE(TextRasterizer::Measure(font, "", &empty));
     EXPECT_EQ(empty.cx, 0);
     EXPECT_EQ(empty.cy, latin.cy);
+}
+
+TEST(TextRasterizer, FixedPitchCharactersStandInTheCellsOfTheirBytes)
+{
+    // The face draws some double-byte characters half as wide as others, or narrower still; each
+    // still takes two bytes' cell, its glyph centred there, and the ideograph after it starts where
+    // the bytes before it end.
+    LogicalFont font = Font("Fixed", -24, kAntialiasedQuality, kFixedPitch);
+    font.charSet = GB2312_CHARSET;
+    const AnsiString zhong = kChineseGbk.substr(0, 2);
+    struct Case {
+        const char* what;
+        AnsiString before;
+    };
+    const Case cases[] = {
+        {"two dashes", "\xA1\xAA\xA1\xAA"},
+        {"quotation marks", "\xA1\xB0\xA1\xB1"},
+        {"a middle dot", "\xA1\xA4"},
+        {"a full stop, as wide as its cell", "\xA1\xA3"},
+        {"Latin letters", "AB1"},
+        {"a lead byte with a stray second byte", "\x81\x20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int start = 12 * static_cast<int>(c.before.size());
+        std::vector<CoverageBlock> glyphs;
+        TextExtent cell;
+        const auto collect = [&](const CoverageBlock& b) { glyphs.push_back(b); };
+        ASSERT_TRUE(TextRasterizer::Rasterize(font, c.before + zhong, collect, &cell));
+        EXPECT_EQ(cell.cx, start + 24);
+        ASSERT_FALSE(glyphs.empty());
+        const CoverageBlock& last = glyphs.back();
+        EXPECT_GE(last.x, start);
+        EXPECT_LE(last.x + last.width, start + 24);
+        // The glyphs before it stay inside the cells of the bytes before.
+        for (std::size_t i = 0; i + 1 < glyphs.size(); ++i) {
+            EXPECT_GE(glyphs[i].x, 0) << i;
+            EXPECT_LE(glyphs[i].x + glyphs[i].width, start) << i;
+        }
+    }
+    const AnsiString dash = "\xA1\xAA";
+    std::vector<CoverageBlock> alone;
+    ASSERT_TRUE(TextRasterizer::Rasterize(font, dash, [&](const CoverageBlock& b) { alone.push_back(b); }));
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_NEAR(alone[0].x, 24 - alone[0].x - alone[0].width, 1) << "the dash is centred in its cell";
 }
 
 TEST(TextRasterizer, PlainFontsGiveFullCoverageOnlyAndAntialiasedOnesGreyLevels)

@@ -5,12 +5,16 @@
 // next run.
 #include "game/thread/FormScreenMaker.h"
 #include "game/thread/TGameThread.h"
+#include "graphics/bitmaps/TXeAlpha.h"
+#include "graphics/panels/TXeRGBPanel.h"
 #include "platform/audio/headless/ManualAudio.h"
 #include "platform/host/VirtualKeys.h"
 #include "platform/input/headless/ScriptedSongInput.h"
+#include "scenario/adventure/TAvgUnit.h"
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
 #include "scenario/saves/SystemSave.h"
+#include "scenario/windows/TSubWinUnit.h"
 #include "songgame/menus/TSongScoreMenu.h"
 #include "songgame/run/PlayState.h"
 #include "songgame/screen/MusicRun.h"
@@ -78,6 +82,18 @@ protected:
         form->FormKeyPress(nullptr, c);
     }
 
+    // A reader of the story: Enter, a click on the picture (which also skips a movie), Down (which
+    // moves a choice's cursor), in turn every few frames.
+    void Read(int frame)
+    {
+        switch (frame % 18) {
+        case 0: form->FormKeyDown(nullptr, key = VK_RETURN, 0); break;
+        case 6: Click(320, 200); break;
+        case 12: form->FormKeyDown(nullptr, key = VK_DOWN, 0); break;
+        default: break;
+        }
+    }
+
     // Taps the keys of the notes due by the clock the coming frame reads, as a perfect player.
     void PlayTheKeys()
     {
@@ -140,14 +156,7 @@ TEST_F(SampleGameFlowTest, TheStoryPlaysItsSongAtTheKeysAndEndsOnTheTitle)
          [&] {
              if (sang && handedBack < 0)
                  handedBack = thread->Records().scenario.current.GetResultValue();
-             // A reader: Enter, a click on the picture (which also skips a movie), Down (which
-             // moves a choice's cursor), in turn every few frames.
-             switch (++frame % 18) {
-             case 0: form->FormKeyDown(nullptr, key = VK_RETURN, 0); break;
-             case 6: Click(320, 200); break;
-             case 12: form->FormKeyDown(nullptr, key = VK_DOWN, 0); break;
-             default: break;
-             }
+             Read(++frame);
          });
     EXPECT_TRUE(sang);
     EXPECT_GT(taps, 10) << "the song was played at the keys";
@@ -160,6 +169,54 @@ TEST_F(SampleGameFlowTest, TheStoryPlaysItsSongAtTheKeysAndEndsOnTheTitle)
     TReadMesTable readMes;
     ASSERT_TRUE(LoadSystemData(folder.GameName(), system, readMes));
     EXPECT_EQ(system.GetSystemValue(0), songGauge) << "the best gauge read back";
+}
+
+// The ink on the message window's text layer in the cell of `column` in `row`.
+int Ink(const TAvgUnit& adventure, int column, int row)
+{
+    const TXeAlpha* layer = adventure.Windows().Panel("MesText")->Alpha();
+    const int cell = adventure.Windows().MesWin().CellWidth();
+    int sum = 0;
+    for (int y = TextWindow::RowPitch * row; y < TextWindow::RowPitch * row + cell; ++y)
+        for (int x = cell * column; x < cell * column + cell; ++x)
+            sum += layer->PGet(x, y);
+    return sum;
+}
+
+// At the default text speed the lines after the song print character by character into the rows
+// the window held before the song; once the page waits for the player, every character it holds
+// is drawn in its cell.
+TEST_F(SampleGameFlowTest, ThePageAfterTheSongShowsEveryCharacterItHolds)
+{
+    auto thread = MakeGameThread();
+    int frame = 0;
+    bool read = false;
+    std::vector<std::string> blank; // the cells of characters drawn without ink, as "row:column"
+    Play(*thread,
+         {
+             [&] { Click(320, 240); }, // the title call: cut short
+             [&] { Click(75, 35); },   // the title: start
+             [&] { Click(75, 365); },  // the title again after the story: exit
+         },
+         [&] {
+             const TAvgUnit* adventure = screens->Adventure();
+             ASSERT_NE(adventure, nullptr);
+             const TextWindow& window = adventure->Windows().MesWin();
+             if (window.State() == wsPrinting)
+                 return; // the reader lets every line print by itself
+             if (sang && !read && adventure->GetWaitState() == WaitState::Click) {
+                 read = true;
+                 const TextRows& rows = window.Rows();
+                 for (int row = 0; row <= rows.Row() && row < rows.RowCount(); ++row)
+                     for (int column = 0; column < static_cast<int>(rows.Text(row).size()) / 2; ++column)
+                         if (Ink(*adventure, column, row) == 0)
+                             blank.push_back(std::to_string(row) + ":" + std::to_string(column));
+             }
+             Read(++frame);
+         });
+    EXPECT_EQ(thread->Records().config.UserTextSpeed, 100);
+    EXPECT_TRUE(read) << "the story waited for a click after its song";
+    EXPECT_EQ(blank, std::vector<std::string>{});
 }
 
 TEST_F(SampleGameFlowTest, AFreePlayBestIsNamedShownAndReadBackByTheNextRun)

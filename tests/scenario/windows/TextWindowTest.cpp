@@ -108,6 +108,38 @@ TEST_F(TextWindowTest, AppendingWhilePrintingKeepsTheUnshownCharacters)
         EXPECT_GT(Coverage(column), 0) << column;
 }
 
+TEST_F(TextWindowTest, APieceAppendedAfterNarrowGlyphsShowsEveryCharacterInItsCell)
+{
+    // The face draws these characters narrower than their cell; the row is printed first (as the
+    // scenario printed it) or at once (as a rebuilt window prints it again), then a piece printed
+    // character by character goes on from the cell after them.
+    struct Case {
+        const char* what;
+        std::string before;
+        std::int32_t firstSpeed;
+    };
+    const std::string dashes = "\xA1\xAA\xA1\xAA\xA1\xB9", quotes = "\xA1\xB0\xD6\xD0\xA1\xB1", dot = "\xA1\xA4";
+    const Case cases[] = {
+        {"dashes and a bracket, printed", dashes, 100}, {"dashes and a bracket, at once", dashes, 0},
+        {"quotation marks, printed", quotes, 100},      {"a middle dot, at once", dot, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f_.unit->MesWinClearText();
+        f_.unit->MesWinOpen(true);
+        f_.unit->MesWinSetText(c.before, c.firstSpeed);
+        for (int frame = 0; frame < 10 && f_.unit->MesWinIsActive(); ++frame)
+            StepFlags(1);
+        const int first = f_.unit->MesWin().Rows().Count();
+        ASSERT_TRUE(f_.unit->MesWinSetText(Doubles(2), 100));
+        for (int frame = 0; frame < 10 && f_.unit->MesWinIsActive(); ++frame)
+            StepFlags(1);
+        EXPECT_FALSE(f_.unit->MesWinIsActive());
+        for (int column = 0; column < first + 2; ++column)
+            EXPECT_GT(Coverage(column), 0) << column;
+    }
+}
+
 TEST_F(TextWindowTest, TheSixthRowTakesNothing)
 {
     f_.unit->MesWinOpen(true);

@@ -178,6 +178,26 @@ TEST(SongJudge, LyricShowsOnceWhenDueWhetherItsNoteIsPendingOrStruckEarly)
     EXPECT_EQ(f.actions.lyrics, (std::vector<int>{0, 12, 0}));
 }
 
+TEST(SongJudge, LyricAtTimeZeroShowsOnTheFirstScanOfEveryGo)
+{
+    // The previous clock is 0 on a go's first scan; its own clock may still read 0 or have moved on.
+    for (const std::uint32_t first : {0u, 441u}) {
+        SCOPED_TRACE(first);
+        Fixture f({Note(0, -1, -1, false, 5), Note(0, 4, 2, false, 7), Note(88'200, -1, -1, false, 9)});
+        f.judge.Scan(first, 0);
+        EXPECT_EQ(f.actions.lyrics, (std::vector<int>{5, 7}));
+        EXPECT_EQ(f.notes[0].state, 1);
+        f.judge.Scan(first + 441, first);
+        EXPECT_EQ(f.actions.lyrics, (std::vector<int>{5, 7})) << "shown once";
+        // A continue plays the song again from its start, its notes pending again.
+        for (TMusicNote& note : f.notes)
+            note.state = 0;
+        f.judge.Restart();
+        f.judge.Scan(first, 0);
+        EXPECT_EQ(f.actions.lyrics, (std::vector<int>{5, 7, 5, 7}));
+    }
+}
+
 TEST(SongJudge, HitLampLightsForThreeFramesNearASound)
 {
     Fixture f({Note(10'000, 1, 0, true)});

@@ -501,6 +501,40 @@ TEST(TMusicUnit, LyricOfANoteStruckEarlyShowsWhenItFallsDue)
     EXPECT_EQ(unit->LyricLength(), 2);
 }
 
+TEST(TMusicUnit, AChartLyricAtTimeZeroShowsAtTheStartAndAgainAfterAContinue)
+{
+    // The chart reader keeps a time of 0 as 1: the lyric shows once the clock has moved.
+    MusicScreen s;
+    s.WriteChart("0,1,@,Hi\r\n88200,1,CLAP,a\r\n");
+    std::uint32_t ms = 0;
+    s.devices.musicMs = [&ms] { return ms; };
+    auto unit = s.Unit();
+    unit->SetTimingMode(0);
+    ASSERT_TRUE(s.SetupOnce(*unit));
+    input::ScriptedSongInput keys(s.input);
+    unit->Start();
+    for (int i = 0; i < 60 + 21 + 2; ++i)
+        unit->Step(1);
+    ASSERT_EQ(unit->Phase(), 3);
+    ms = 10;
+    unit->Step(1);
+    EXPECT_TRUE(unit->Panel("WordP")->Visible()) << "at the song's start";
+    EXPECT_EQ(unit->LyricLength(), 2);
+
+    // The music ends with the note unstruck: the lyric goes, the continue prompt comes up, Y.
+    s.Music()->ended = true;
+    unit->Step(1);
+    unit->Step(1);
+    ASSERT_EQ(unit->Phase(), 6);
+    EXPECT_FALSE(unit->Panel("WordP")->Visible());
+    keys.Press(0x15);
+    unit->Step(1);
+    ASSERT_EQ(unit->Phase(), 3);
+    ms += 10;
+    unit->Step(1);
+    EXPECT_TRUE(unit->Panel("WordP")->Visible()) << "at the start again after the continue";
+}
+
 TEST(TMusicUnit, ReleaseFreesTheContinuePromptAfterAnAbort)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // The sample scenario: the story assembles, its messages fit the message window, and a play-through
 // from "GameStart" down each way of the choice and each outcome of the song reaches the ending,
-// asking only for pictures, sounds, movies and songs that the sample holds.
+// asking only for pictures, sounds, movies and songs that the sample holds, with every line of text
+// shown whole in the message window's rows.
 #include "tools/samplegen/ScenarioWriter.h"
 
 #include "base/packs/TFileMan.h"
@@ -12,6 +13,8 @@
 #include "scenario/script/ScriptFile.h"
 #include "scenario/script/ScriptTestSupport.h"
 #include "scenario/script/TScriptEngine.h"
+#include "scenario/text/MessagePieces.h"
+#include "scenario/windows/TextRows.h"
 #include "support/Tools.h"
 #include "tools/samplegen/SampleFiles.h"
 
@@ -199,6 +202,69 @@ TEST_P(ScenarioPlay, ReachesTheEndingAskingOnlyForListedFiles)
     for (const char* kind : {"VoicePlay", "SePlay", "Se2Play", "BgmPlay", "PlayMovie", "PlayOpeningMovie",
                              "ChoiceShow", "EndGame", "StageEffect", "TalkStart", "TimeWindow", "DateWindow"})
         EXPECT_EQ(asked.count(kind), 1u) << kind;
+}
+
+// The engine's screen with the message window's rows: every message goes to the window piece by
+// piece as on the adventure screen, and each piece is appended by the window's own row rule. The
+// rows carry on over a choice, and over the song: the adventure screen made again after it prints
+// the record's window lines again, which hold what the rows held.
+class MessageRowsScreen final : public ScriptTest::RecordingScreen, MessageWindowSink {
+public:
+    explicit MessageRowsScreen(TGameState& state) : state_(state) {}
+
+    bool HasMessageText() override { return !state_.GetCurrentMessage().empty(); }
+    bool PrintMessagePiece(TScriptEngine& engine) override
+    {
+        const PieceResult result = HandMessagePiece(state_, *this);
+        if (result.printed)
+            engine.Yield();
+        return result.usedUp;
+    }
+    void TextNewLine() override { rows_.NewLine(); }
+    void TextClear() override { rows_.Clear(); }
+    void TextReset() override { rows_.Clear(); }
+
+    // The rows that could not take a piece whole, a line each: the row's text + the piece (UTF-8).
+    std::string cut;
+    int pieces = 0;
+
+private:
+    void NewLine() override { rows_.NewLine(); }
+    void ClearText() override { rows_.Clear(); }
+    void PrintPiece(const AnsiString& piece, std::int32_t) override
+    {
+        ++pieces;
+        const std::string before(rows_.Text(rows_.Row()));
+        if (!rows_.Append(piece) || !rows_.Text(rows_.Row()).ends_with(piece))
+            cut += CodePage::ToUtf8(before, CodePage::Gbk) + " + " + CodePage::ToUtf8(piece, CodePage::Gbk) + "\n";
+    }
+
+    TGameState& state_;
+    TextRows rows_{5};
+};
+
+TEST_P(ScenarioPlay, EveryLineShowsWholeInTheMessageWindow)
+{
+    ASSERT_TRUE(made_);
+    TFileMan scripts{nullptr}, data{nullptr};
+    ASSERT_TRUE(scripts.InitDir(Store(SampleStore::Script).string()));
+    ASSERT_TRUE(data.InitDir(Store(SampleStore::GameData).string()));
+    TGameState state, sceneStart;
+    TSystemState system;
+    TReadMesTable readMes;
+    MessageRowsScreen screen(state);
+    TScriptEngine engine({scripts, data, state, sceneStart, system, readMes, screen});
+    ASSERT_TRUE(engine.LoadSceneTable());
+    ASSERT_TRUE(engine.StartScene("GameStart"));
+    bool halted = false;
+    for (int run = 0; run < 1000 && !halted; ++run) {
+        halted = engine.Run();
+        if (state.GetStop())
+            engine.SetChoice(state.GetGameMode() == 4 ? GetParam().gauge : GetParam().choice);
+    }
+    EXPECT_TRUE(halted);
+    EXPECT_GT(screen.pieces, 15);
+    EXPECT_TRUE(screen.cut.empty()) << "rows that cut a piece:\n" << screen.cut;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ScenarioPlay,
