@@ -397,7 +397,7 @@ private:
     int FCursorDepth = 0;
     std::atomic<int> FCursorX{0};
     std::atomic<int> FCursorY{0};
-    int FBoxesShown = 0; // message boxes up (display lock)
+    std::atomic<int> FBoxesShown{0}; // message boxes up
     // The cursor as the screen last showed it (display lock): a frame whose cursor did not move or
     // change leaves its square out of the present, so an unchanged screen presents nothing. Stale
     // once something drew over the screen without the cursor.

@@ -509,8 +509,11 @@ void TGameForm::SetCursorKind(int kind)
 
 void TGameForm::SetBoxShown(bool shown)
 {
-    std::lock_guard lock(*FDisplayLock);
     FBoxesShown += shown ? 1 : -1;
+    // A box of the form's own creation comes before its locks and display.
+    if (FDisplayLock == nullptr)
+        return;
+    std::lock_guard lock(*FDisplayLock);
     if (!shown) {
         FShownCursor.stale = true;
         return;
