@@ -7,11 +7,13 @@
 #include "platform/classes/Application.h"
 #include "platform/classes/MemIniFile.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/host/BoxThreads.h"
 #include "platform/host/Host.h"
 #include "platform/system/InstanceLock.h"
 #include "shell/startup/StartupSettings.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,16 @@ int Failed(const std::string& why)
 {
     Application().MessageBox(why, "Game Error", mbOK | mbIconStop);
     return kFailed;
+}
+
+// A box a stop request abandoned is still up, its thread inside SDL: the process ends here, with
+// its saves and settings written, and never tears SDL down under that thread.
+void LeaveUnderAbandonedBoxes(int status)
+{
+    if (host::ProcessBoxes().Running() == 0)
+        return;
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 } // namespace
@@ -56,11 +68,18 @@ int GameMain(std::span<const std::string> arguments)
         // The start-up picture stays up while the main form sets up its devices; the window hides
         // it once the form is shown.
         host->ShowSplash({SplashPicture::kWidth, SplashPicture::kHeight}, SplashPicture::Make());
-        GameWindow window(*host, {}, TGameThread::Start);
-        const int status = host->Run();
-        Startup::WriteWindowMode(folder);
-        const AnsiString failure = window.Form() != nullptr ? window.Form()->GameFailure() : AnsiString();
-        return failure.empty() ? status : Failed(failure);
+        int status = 0;
+        AnsiString failure;
+        {
+            GameWindow window(*host, {}, TGameThread::Start);
+            status = host->Run();
+            Startup::WriteWindowMode(folder);
+            failure = window.Form() != nullptr ? window.Form()->GameFailure() : AnsiString();
+        }
+        if (!failure.empty())
+            status = Failed(failure);
+        LeaveUnderAbandonedBoxes(status);
+        return status;
     } catch (const std::exception& error) {
         return Failed(std::string("the game stopped on an error: ") + error.what());
     } catch (...) {

@@ -5,6 +5,22 @@
 #include "platform/host/WindowEvent.h"
 #include "shell/GameGlobals.h"
 
+namespace {
+
+// The form's note of a box that is up, for as long as it lives.
+class BoxShown {
+public:
+    explicit BoxShown(TGameForm& form) : form_(form) { form_.SetBoxShown(true); }
+    ~BoxShown() { form_.SetBoxShown(false); }
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+
+private:
+    TGameForm& form_;
+};
+
+} // namespace
+
 GameWindow::GameWindow(host::Host& host, const std::function<void(FormServices&)>& adjust,
                        TGameForm::TLogicThreadFactory logic)
     : host_(host), services_(FormServices::ForHost(host, [this] { Close(); })), logic_(std::move(logic))
@@ -19,6 +35,10 @@ GameWindow::~GameWindow()
 {
     host_.SetListener({});
     host_.SetIdle({});
+    if (boxesWrapped_) {
+        Application().OnMessageBox = savedBox_;
+        Application().OnShowException = savedShow_;
+    }
     form_.reset();
     GameForm = nullptr;
 }
@@ -30,6 +50,7 @@ bool GameWindow::AppIdle()
     created_ = true;
     form_ = std::make_unique<TGameForm>(nullptr, "Script", "Game", services_, &host_.Window());
     GameForm = form_.get();
+    HideCursorUnderBoxes();
     form_->SetLogicThreadFactory(logic_);
     form_->FormCreate();
     if (form_->Complete()) {
@@ -38,6 +59,26 @@ bool GameWindow::AppIdle()
     } else
         host_.Quit(1); // the failure has been shown; the game could not run
     return false;
+}
+
+void GameWindow::HideCursorUnderBoxes()
+{
+    TApplication& application = Application();
+    savedBox_ = application.OnMessageBox;
+    savedShow_ = application.OnShowException;
+    boxesWrapped_ = true;
+    TGameForm& form = *form_;
+    if (savedBox_)
+        application.OnMessageBox = [&form, inner = savedBox_](const std::string& text, const std::string& caption,
+                                                              int flags) {
+            const BoxShown shown(form);
+            return inner(text, caption, flags);
+        };
+    if (savedShow_)
+        application.OnShowException = [&form, inner = savedShow_](const std::string& message) {
+            const BoxShown shown(form);
+            inner(message);
+        };
 }
 
 void GameWindow::OnEvent(const host::WindowEvent& event)

@@ -9,6 +9,7 @@
 // Threads: UI thread only (the host calls the listener, the idle step and the posted close there).
 #pragma once
 
+#include "platform/classes/Application.h"
 #include "shell/form/TGameForm.h"
 
 #include <functional>
@@ -43,10 +44,16 @@ private:
     // A stop signal: the game ends with its saves, without the close query's question, which
     // nobody may be there to answer (a session that ends, a terminal's Ctrl+C).
     void Stop();
+    // Wraps the application's box hooks so that the form keeps the game's cursor off the screen
+    // while a box is up (the system's pointer shows then); the destructor puts them back.
+    void HideCursorUnderBoxes();
 
     host::Host& host_;
     FormServices services_;
     TGameForm::TLogicThreadFactory logic_;
     std::unique_ptr<TGameForm> form_;
     bool created_ = false;
+    bool boxesWrapped_ = false;
+    TApplication::MessageBoxHook savedBox_;
+    TApplication::ShowExceptionHook savedShow_;
 };

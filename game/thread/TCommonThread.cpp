@@ -108,7 +108,7 @@ void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder)
 
 void TCommonThread::Execute()
 {
-    std::lock_guard lock(*Form().StateLock());
+    const TGameCodeHold hold(*this);
     try {
         Form().SetOnUpdate([this](int dp) { RunStep(dp); });
         const Finally releaseDialog([this] { ReleaseDialog(); });

@@ -1,4 +1,5 @@
-// TApplication: the process's replaceable user-facing hooks (message box, exception display).
+// TApplication: the process's replaceable user-facing hooks (message box, exception display), the
+// buttons a box of given flags shows, and the per-thread wait for a box's answer.
 //
 // Each hook is a function object taking UTF-8 text. The default writes to stderr and answers a
 // message box with its first button, so a headless run never blocks; the game installs window
@@ -10,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TObject;
 
@@ -25,6 +27,40 @@ inline constexpr int idOK = 1;
 inline constexpr int idCancel = 2;
 inline constexpr int idYes = 6;
 inline constexpr int idNo = 7;
+
+// One button of a message box: the answer it gives, its caption in the game's words (GBK bytes, made
+// UTF-8 where the box is shown) and whether Enter or Escape chooses it.
+struct TBoxButton {
+    int id;
+    const char* caption;
+    bool enter;
+    bool escape;
+};
+
+// The buttons of a box of `flags`, left to right: 确定 and 取消, 是 and 否, or 确定 alone.
+std::vector<TBoxButton> BoxButtons(int flags);
+// The answer of a box of `flags` that is closed without a choice: its Escape button's.
+int EscapeAnswer(int flags);
+
+// For as long as it lives, the message boxes and exception displays shown on the thread that made
+// it wait for the player through `wait`, which calls `ask` (the box) and returns the answer: a
+// thread that holds locks while its code runs gives them up around the wait. Scopes nest; the
+// innermost waits. Made and destroyed on one thread.
+class TBoxWaitScope {
+public:
+    using Wait = std::function<int(int flags, const std::function<int()>& ask)>;
+    explicit TBoxWaitScope(Wait wait);
+    ~TBoxWaitScope();
+    TBoxWaitScope(const TBoxWaitScope&) = delete;
+    TBoxWaitScope& operator=(const TBoxWaitScope&) = delete;
+
+    // Asks through the calling thread's innermost scope, or directly on a thread without one.
+    static int Ask(int flags, const std::function<int()>& ask);
+
+private:
+    Wait wait_;
+    TBoxWaitScope* outer_;
+};
 
 class TApplication {
 public:

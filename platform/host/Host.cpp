@@ -2,6 +2,7 @@
 #include "platform/host/Host.h"
 
 #include "platform/classes/Application.h"
+#include "platform/host/BoxThreads.h"
 #include "platform/host/StopSignals.h"
 #include "platform/host/headless/ScriptedHost.h"
 #include "platform/host/sdl/SdlHost.h"
@@ -16,8 +17,12 @@ namespace host {
 int Host::Run()
 {
     // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) reach the listener as a stop
-    // request on the UI thread, whatever the back end.
-    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); }); });
+    // request on the UI thread, whatever the back end. The boxes are abandoned first: the UI thread
+    // may be waiting for one.
+    const StopSignals stop([this] {
+        ProcessBoxes().Stop();
+        Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); });
+    });
     while (Turn(true)) {
     }
     return exitCode_;

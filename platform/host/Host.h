@@ -53,7 +53,7 @@ public:
     void SetIdle(IdleStep idle) { idle_ = std::move(idle); }
 
     // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile SIGTERM and SIGINT
-    // reach the listener as a StopRequest.
+    // abandon the process's boxes (ProcessBoxes) and reach the listener as a StopRequest.
     int Run();
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);

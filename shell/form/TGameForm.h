@@ -242,6 +242,10 @@ public:
     void SetCursorPoint(int x, int y);
     TPoint CursorPoint() const { return {FCursorX, FCursorY}; }
     void SetMousePos(int x, int y);
+    // Any thread: a message box opens (true) or closes. While one is up the system's pointer shows
+    // over the window, so the game's cursor is taken off the screen at once (no frame may come
+    // while the box waits) and frames draw none; the next frame after the last box draws it again.
+    void SetBoxShown(bool shown);
 
     // ---- input ----
     void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
@@ -393,6 +397,7 @@ private:
     int FCursorDepth = 0;
     std::atomic<int> FCursorX{0};
     std::atomic<int> FCursorY{0};
+    std::atomic<int> FBoxesShown{0}; // message boxes up
     // The cursor as the screen last showed it (display lock): a frame whose cursor did not move or
     // change leaves its square out of the present, so an unchanged screen presents nothing. Stale
     // once something drew over the screen without the cursor.

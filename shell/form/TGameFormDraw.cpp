@@ -384,6 +384,8 @@ void TGameForm::DrawCursor(TXeRGBBits* target, TXeRectSet* set)
 
 int TGameForm::DrawnCursorKind() const
 {
+    if (FBoxesShown > 0)
+        return -1;
     return FPictures.cursorBits != nullptr && FPictures.cursorBack != nullptr ? FCursorKind.load() : -1;
 }
 
@@ -503,6 +505,28 @@ void TGameForm::SetCursorKind(int kind)
     std::lock_guard lock(*FDisplayLock);
     // Kinds outside the sheet's cells draw nothing.
     FCursorKind = kind >= -1 && kind < kCursorKinds ? kind : -1;
+}
+
+void TGameForm::SetBoxShown(bool shown)
+{
+    FBoxesShown += shown ? 1 : -1;
+    // A box of the form's own creation comes before its locks and display.
+    if (FDisplayLock == nullptr)
+        return;
+    std::lock_guard lock(*FDisplayLock);
+    if (!shown) {
+        FShownCursor.stale = true;
+        return;
+    }
+    const TShownCursor& cursor = FShownCursor;
+    if (cursor.kind < 0 || cursor.stale || FDisplay == nullptr || !FDisplay->Enabled() ||
+        FPictures.workSurface == nullptr)
+        return;
+    // Between frames the work surface holds the picture without the cursor: its square goes to
+    // the screen in place of the cursor.
+    TXeRectSet set;
+    set.UnionRect(XeRect(cursor.x, cursor.y, cursor.x + kCursorSize, cursor.y + kCursorSize));
+    Present(set);
 }
 
 bool TGameForm::PushCursorKind()

@@ -42,13 +42,31 @@ void TMainThread::Unlocked(const std::function<void()>& step)
 {
     TCriticalSection& lock = *form_.StateLock();
     lock.Release();
+    unlocked_ = true;
     try {
         step();
     } catch (...) {
+        unlocked_ = false;
         lock.Acquire();
         throw;
     }
+    unlocked_ = false;
     lock.Acquire();
+}
+
+TMainThread::TGameCodeHold::TGameCodeHold(TMainThread& thread)
+    : lock_(*thread.form_.StateLock()),
+      boxes_([&thread](int flags, const std::function<int()>& ask) { return thread.WaitForBox(flags, ask); })
+{
+}
+
+int TMainThread::WaitForBox(int flags, const std::function<int()>& ask)
+{
+    if (unlocked_)
+        return ask();
+    int answer = 0;
+    Unlocked([&] { answer = ask(); });
+    return Terminated() ? EscapeAnswer(flags) : answer;
 }
 
 void TMainThread::WaitFrame()
@@ -145,7 +163,7 @@ void TMainThread::EnterAdventureState()
 
 void TMainThread::Execute()
 {
-    std::lock_guard lock(*form_.StateLock());
+    const TGameCodeHold hold(*this);
     resultValue_ = 0;
     try {
         EnterStartState();

@@ -3,18 +3,22 @@
 // released.
 #pragma once
 
+#include "platform/classes/Application.h"
+#include "platform/classes/CriticalSection.h"
 #include "platform/classes/Thread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class TGameForm;
 class TXeRGBBits;
 class TXeRGBPanel;
 
 // Game code holds the form's state lock whenever it runs and gives it up only inside the operations
-// here, each of which takes it back before it returns or throws.
+// here, each of which takes it back before it returns or throws, and while a message box waits for
+// the player.
 //
 // Threads: everything runs on the logic thread except Terminate (any thread). The result is set
 // from inside a frame (on the frame's thread, under the frame lock) and read between frames, so the
@@ -74,6 +78,17 @@ public:
     void FadeToBlack(std::int8_t kind);
 
 protected:
+    // Game code's hold on the state lock, for the whole of Execute: the message boxes this thread
+    // shows meanwhile wait for the player with the lock released (WaitForBox).
+    class TGameCodeHold {
+    public:
+        explicit TGameCodeHold(TMainThread& thread);
+
+    private:
+        std::lock_guard<TCriticalSection> lock_;
+        TBoxWaitScope boxes_;
+    };
+
     // The base body: state 6, then frames until terminated; then the form closes.
     void Execute() override;
     TGameForm& Form() const { return form_; }
@@ -81,6 +96,10 @@ protected:
 private:
     // Runs `step` with the state lock released, taking it back however the step ends.
     void Unlocked(const std::function<void()>& step);
+    // Waits for a box's answer (`ask`) with the state lock released, where game code holds it
+    // (frames hold it not). Once the lock is back, a termination that came meanwhile makes the
+    // answer the box's escape answer: nothing acts on a choice made for a game that is ending.
+    int WaitForBox(int flags, const std::function<int()>& ask);
     bool VoicePlaying() const;
 
     TGameForm& form_;
@@ -88,6 +107,7 @@ private:
     std::atomic<bool> resultReady_{false};
     THandler handler_;
     int fadeSpeed_ = 100;
+    bool unlocked_ = false; // inside Unlocked: the state lock is released
 };
 
 // The running logic thread, null when none runs; set and cleared by the form's show and hide.

@@ -1,7 +1,6 @@
 // The SDL2 host: the UI thread's loop over the video service's SDL window, with its input translated.
 #include "platform/host/sdl/SdlHost.h"
 
-#include "platform/host/sdl/SdlMessageBox.h"
 #include "platform/video/sdl/SdlVideo.h"
 
 #include <SDL.h>
@@ -45,7 +44,7 @@ video::VideoWindow& SdlHost::Window()
 
 void SdlHost::InstallMessageBoxes()
 {
-    InstallSdlMessageBoxes(window_->Native());
+    boxes_ = std::make_unique<SdlMessageBoxes>(*window_);
 }
 
 void SdlHost::PumpEvents(bool wait)
@@ -68,6 +67,8 @@ void SdlHost::PumpEvents(bool wait)
         have = SDL_PollEvent(&event) != 0;
     }
     window_->Present();
+    if (boxes_)
+        boxes_->Follow();
 }
 
 void SdlHost::WindowCloser::operator()(SDL_Window* window) const

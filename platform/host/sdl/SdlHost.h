@@ -12,6 +12,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/host/sdl/SdlInput.h"
+#include "platform/host/sdl/SdlMessageBox.h"
 #include "platform/input/sdl/SdlSongInput.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ public:
 
     const char* Name() const override { return "sdl"; }
     video::VideoWindow& Window() override;
-    // SDL message boxes, over the window when shown from the UI thread.
+    // SDL message boxes centred on the window, until the host ends.
     void InstallMessageBoxes() override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
     // devices are set up on it meanwhile), and HideSplash shows the game's window first.
@@ -61,6 +62,7 @@ private:
     };
 
     std::unique_ptr<video::SdlWindow> window_;
+    std::unique_ptr<SdlMessageBoxes> boxes_; // ends before the window
     SdlInput input_;
     // The song game's keyboard and joystick, fed from the same events.
     input::SdlSongInput songInput_{input::ProcessSongInput()};

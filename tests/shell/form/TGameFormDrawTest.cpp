@@ -115,6 +115,30 @@ TEST_F(TGameFormDrawTest, RefreshesTheLastCursorPlaceOnceAndDrawsNoCursorOfKindM
     EXPECT_EQ(Shown(110, 110), kBackground);
 }
 
+// While a message box is up the system's pointer shows: the game's cursor leaves the screen at
+// once, without a frame (the thread that waits for the box runs none), and frames draw none until
+// the last box has closed.
+TEST_F(TGameFormDrawTest, ABoxTakesTheCursorOffTheScreenUntilTheLastBoxCloses)
+{
+    form->SetCursorKind(0);
+    mouse = {100, 100};
+    form->Draw(0);
+    ASSERT_EQ(Shown(110, 110), CellColour(0));
+    form->SetBoxShown(true);
+    EXPECT_EQ(Shown(110, 110), kBackground) << "the cursor stays on the screen under the box";
+    form->SetBoxShown(true); // a second box, from another thread
+    mouse = {200, 200};
+    form->Draw(0);
+    form->SetBoxShown(false);
+    form->Draw(0);
+    EXPECT_EQ(Shown(210, 210), kBackground) << "a frame drew the cursor while a box was up";
+    EXPECT_EQ(Shown(110, 110), kBackground);
+    form->SetBoxShown(false);
+    form->Draw(0);
+    EXPECT_EQ(Shown(210, 210), CellColour(0)) << "the cursor is back after the last box";
+    EXPECT_EQ(InTarget(210, 210), kBackground);
+}
+
 TEST_F(TGameFormDrawTest, AFrameWithNothingChangedPresentsNothing)
 {
     form->SetCursorKind(0);

@@ -226,6 +226,61 @@ TEST_F(TGameFormShowTest, NoFrameRunsDuringADisplaySwitch)
     EXPECT_EQ(WindowMode, 1) << "an even number of switches";
 }
 
+// The logic thread's game code asks a question in a message box and keeps the answer.
+class QuestionThread : public TMainThread {
+public:
+    using TMainThread::TMainThread;
+    std::atomic<int> answer{0};
+
+protected:
+    void Execute() override
+    {
+        {
+            const TGameCodeHold hold(*this);
+            answer = Application().MessageBox("question", "caption", mbYesNo);
+        }
+        Form().CloseGame();
+    }
+};
+
+// While the logic thread's box waits for the player, the state lock is free: a display switch
+// (Alt+Enter) gets through. A termination that came meanwhile turns the player's answer into the
+// box's escape answer.
+TEST_F(TGameFormShowTest, ADisplaySwitchGetsThroughWhileTheLogicThreadsBoxWaits)
+{
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "terminated while the box is up" : "answered");
+        WindowMode = 1;
+        Make();
+        std::promise<void> up;
+        std::promise<int> answer;
+        std::shared_future<int> given = answer.get_future().share();
+        Application().OnMessageBox = [&](const std::string&, const std::string&, int) {
+            up.set_value();
+            return given.get();
+        };
+        QuestionThread* thread = nullptr;
+        form->SetLogicThreadFactory([&](TGameForm& f) {
+            auto made = std::make_unique<QuestionThread>(f);
+            thread = made.get();
+            return made;
+        });
+        form->FormShow();
+        ASSERT_EQ(up.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready) << "no box";
+        auto switched = std::async(std::launch::async, [&] { return form->ChangeDisplayMode(false); });
+        const bool through = switched.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (terminated)
+            thread->Terminate();
+        answer.set_value(idYes);
+        EXPECT_TRUE(through) << "the switch waited for the box";
+        EXPECT_TRUE(switched.get());
+        EXPECT_TRUE(TestSupport::Eventually([&] { return thread->answer != 0; }));
+        EXPECT_EQ(thread->answer, terminated ? idNo : idYes);
+        HideWithin(std::chrono::seconds(20));
+        form.reset();
+    }
+}
+
 TEST_F(TGameFormShowTest, AFailedSwitchKeepsTheLastModeAndEndsTheGame)
 {
     Make();
