@@ -2,4 +2,9 @@
 
 EGameErr::EGameErr() : Exception("GameErr") {}
 
+EGameErr::EGameErr(const AnsiString& fileFault)
+    : Exception(fileFault.empty() ? AnsiString("GameErr") : fileFault), FFileFault(fileFault)
+{
+}
+
 EGameEnd::EGameEnd() : Exception("GameEnd") {}
