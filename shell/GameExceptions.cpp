@@ -7,4 +7,6 @@ EGameErr::EGameErr(const AnsiString& fileFault)
 {
 }
 
+EGameErr::EGameErr(const AnsiString& message, const AnsiString& fileFault) : Exception(message), FFileFault(fileFault) {}
+
 EGameEnd::EGameEnd() : Exception("GameEnd") {}
