@@ -344,6 +344,7 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
         *gauge = 0;
     if (score != nullptr)
         *score = 0;
+    const FileFaultWatch faults;
     if (music_->Setup(DataFileMan, code)) {
         SleepWhileVoice();
         MusicScreen* music = music_.get();
@@ -365,9 +366,9 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
     } else {
         // The result stays the failed set-up's (the scenario's branches rely on it); the player
         // hears that the song was not played.
-        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: its files are missing or "
-                                        "damaged.",
-                                        SongIdCode(code).c_str(), static_cast<int>(pack)),
+        const AnsiString why = faults.Last().empty() ? AnsiString("its files are missing or damaged") : faults.Last();
+        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
+                                        static_cast<int>(pack), why.c_str()),
                                  "Game Error", mbOK | mbIconStop);
         SetResultValue(1);
     }
