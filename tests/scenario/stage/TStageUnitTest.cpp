@@ -90,6 +90,7 @@ TEST_F(TStageUnitTest, WithoutAUsableSnowPictureTheStagePlaysOnWithoutSnow)
         testing::internal::CaptureStderr();
         Start();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        ASSERT_FALSE(HasFatalFailure()) << "the stage starts";
         Show(5, -1, -1, -1, 3); // snow in this stage mode
         EXPECT_EQ(stage_->Background(0).WeatherKind, kWeatherNone);
         EXPECT_FALSE(stage_->WeatherPanel(false, false)->Visible());
