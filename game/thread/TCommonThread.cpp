@@ -11,6 +11,7 @@
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/menus/ShellServices.h"
 #include "shell/sound/GameSoundChannels.h"
 
@@ -113,8 +114,11 @@ void TCommonThread::Execute()
         Form().SetOnUpdate([this](int dp) { RunStep(dp); });
         const Finally releaseDialog([this] { ReleaseDialog(); });
         dialog_ = screens_->MakeDialog();
-        if (dialog_ == nullptr || !dialog_->Initialize(DataFileMan))
-            Fail("the yes/no dialog");
+        {
+            const FileFaultWatch faults;
+            if (dialog_ == nullptr || !dialog_->Initialize(DataFileMan))
+                Fail("the yes/no dialog");
+        }
         GameMain();
         // A termination the game code's own loop saw (before its first frame wait, say) ends the
         // game as one seen at a frame wait does: with the saves.
@@ -122,20 +126,37 @@ void TCommonThread::Execute()
     } catch (const EGameEnd&) {
         SaveSystem();
         SaveSettings();
-    } catch (const std::exception& error) {
+    } catch (const EGameErr& error) {
         // A broken game ends without saving what it may have damaged, but never in silence.
-        failure_ = Format("the game stopped on an error (%s) in its data \"%s\"", error.what(),
-                          Form().DataSource().c_str());
+        failure_ = StopText(Format("an error (%s)", error.what()), error.FileFault());
+    } catch (const std::exception& error) {
+        failure_ = StopText(Format("an error (%s)", error.what()), "");
     } catch (...) {
-        failure_ = Format("the game stopped on an unknown error in its data \"%s\"", Form().DataSource().c_str());
+        failure_ = StopText("an unknown error", "");
     }
     Form().SetOnUpdate({});
     Form().CloseGame(failure_);
 }
 
+AnsiString TCommonThread::StopText(const AnsiString& error, const AnsiString& fileFault) const
+{
+    if (!fileFault.empty())
+        return "the game stopped: " + fileFault;
+    if (!Form().DataFault().empty())
+        return "the game stopped: " + Form().DataFault();
+    return Format("the game stopped on %s in its data \"%s\"", error.c_str(), Form().DataSource().c_str());
+}
+
 void TCommonThread::Fail(const AnsiString& what)
 {
-    failure_ = Format("%s could not be set up from the game data \"%s\"", what.c_str(), Form().DataSource().c_str());
+    const FileFaultWatch* faults = FileFaultWatch::Current();
+    const AnsiString fault = !Form().DataFault().empty() ? Form().DataFault()
+                             : faults != nullptr       ? AnsiString(faults->Last())
+                                                       : AnsiString();
+    if (fault.empty())
+        failure_ = Format("%s could not be set up from the game data \"%s\"", what.c_str(), Form().DataSource().c_str());
+    else
+        failure_ = what + " could not be set up: " + fault;
     Abort();
 }
 
@@ -157,6 +178,7 @@ void TCommonThread::CreateScreens()
         if (!screensMade_)
             ReleaseScreens();
     });
+    const FileFaultWatch faults;
     adventure_ = screens_->MakeAdventure();
     config_ = screens_->MakeConfigMenu();
     save_ = screens_->MakeSaveMenu();
@@ -322,6 +344,7 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
         *gauge = 0;
     if (score != nullptr)
         *score = 0;
+    const FileFaultWatch faults;
     if (music_->Setup(DataFileMan, code)) {
         SleepWhileVoice();
         MusicScreen* music = music_.get();
@@ -343,9 +366,9 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
     } else {
         // The result stays the failed set-up's (the scenario's branches rely on it); the player
         // hears that the song was not played.
-        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: its files are missing or "
-                                        "damaged.",
-                                        SongIdCode(code).c_str(), static_cast<int>(pack)),
+        const AnsiString why = faults.Last().empty() ? AnsiString("its files are missing or damaged") : faults.Last();
+        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
+                                        static_cast<int>(pack), why.c_str()),
                                  "Game Error", mbOK | mbIconStop);
         SetResultValue(1);
     }

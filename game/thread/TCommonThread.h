@@ -60,7 +60,8 @@ protected:
 
     ScreenMaker& Screens() { return *screens_; }
     // Ends the game because `what` (a screen, the dialog) could not be made or set up from the
-    // game data; the main program tells the player once the window has closed.
+    // game data; the main program tells the player once the window has closed, naming the file
+    // that stopped it when the FileFaultWatch in force saw one.
     [[noreturn]] void Fail(const AnsiString& what);
     AdventureScreen* Adventure() const { return adventure_.get(); }
     // The per-frame step (empty: none), guarded for the frame threads.
@@ -73,6 +74,9 @@ protected:
     virtual void SaveSystem();
 
 private:
+    // Why the game stopped on `error`: the file's fault the error carries, else the whole data's
+    // fault, else the error and the data the game was reading.
+    AnsiString StopText(const AnsiString& error, const AnsiString& fileFault) const;
     void RunStep(int dp);
     void ReleaseDialog();
     void KeepUnreadSystemSave(const AnsiString& folder);

@@ -5,6 +5,7 @@
 #include "scenario/saves/SystemSave.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/menus/ShellServices.h"
 
 #include <utility>
@@ -62,6 +63,7 @@ void TGameThread::RunTitleMenu()
 {
     FadeToScreen(kPlainFade);
     EnterStartState();
+    const FileFaultWatch faults;
     std::unique_ptr<TitleScreen> title = Screens().MakeTitle();
     std::unique_ptr<ConfigScreen> config = Screens().MakeConfigMenu();
     std::unique_ptr<SaveScreen> save = Screens().MakeSaveMenu();

@@ -14,6 +14,7 @@
 #include "scenario/stage/TStageUnit.h"
 #include "scenario/windows/TSubWinUnit.h"
 #include "shell/GameExceptions.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/config/TUserConfig.h"
 #include "shell/sound/GameSoundChannels.h"
 
@@ -75,23 +76,25 @@ void TAvgUnit::BuildPanel()
 
 void TAvgUnit::CreateParts()
 {
+    // A part that cannot be set up ends the game naming the file that stopped it.
+    const FileFaultWatch faults;
     auto onEvent = [this](int code) { OnEvent(code); };
     stage_ = new TStageUnit(owner_.get(), context_.random, context_.config, context_.system);
     if (!stage_->Initialize(dataFiles_))
-        throw EGameErr();
+        throw EGameErr(faults.Last());
     stage_->Reset();
     stage_->Attach(avgPanel_);
     stage_->SetOwner(onEvent);
 
     exSel_ = new TExSelUnit(owner_.get());
     if (!exSel_->Initialize(dataFiles_))
-        throw EGameErr();
+        throw EGameErr(faults.Last());
     exSel_->Attach(avgPanel_);
     exSel_->SetCallback([this](int code) { OnExSelEvent(code); });
 
     windows_ = std::make_unique<TSubWinUnit>(State(), context_.host);
     if (!windows_->Initialize(dataFiles_))
-        throw EGameErr();
+        throw EGameErr(faults.Last());
     // Later ones lie in front.
     windows_->ClockWinAttach(avgPanel_);
     windows_->PlaceWinAttach(avgPanel_);

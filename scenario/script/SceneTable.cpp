@@ -4,11 +4,16 @@
 #include "platform/classes/Exception.h"
 #include "platform/codepage/CodePage.h"
 #include "scenario/script/ScriptBytes.h"
+#include "shell/GameExceptions.h"
+#include "shell/helpers/MissingFiles.h"
 
 #include <cstring>
 #include <new>
 
 namespace {
+
+constexpr const char* kFileName = "Scene.tbl";
+constexpr const char* kKind = "scene table";
 
 [[noreturn]] void Fail(const char* utf8) { throw Exception(CodePage::FromUtf8(utf8)); }
 
@@ -35,10 +40,14 @@ void SceneTable::Load(TFileMan& files)
     loaded_ = false;
     entries_.clear();
     names_.clear();
-    StreamGuard guard{files, files.Open("Scene.tbl")};
+    StreamGuard guard{files, files.Open(kFileName)};
     if (guard.stream == nullptr)
-        Fail("Scene.tblが開けません。");
-    Read(*guard.stream);
+        throw EGameErr(CodePage::FromUtf8("Scene.tblが開けません。"), UnopenedFileText(kKind, kFileName, &files));
+    try {
+        Read(*guard.stream);
+    } catch (const Exception& error) {
+        throw EGameErr(error.Message, DamagedFileText(kKind, kFileName, &files, "not a scene table it can read"));
+    }
 }
 
 void SceneTable::Read(TStream& stream)

@@ -29,10 +29,12 @@ public:
     static constexpr std::uint32_t NoBlock = 0x0FFFFFFF;
     static constexpr std::size_t EntryHeaderSize = 22;
 
-    // Reads "Scene.tbl" through the manager. Raises Exception with the table's own texts for a file
-    // that does not open, a bad header or entry, or a short read; the table is then empty.
+    // Reads "Scene.tbl" through the manager. Raises EGameErr with the table's own texts for a file
+    // that does not open, a bad header or entry, or a short read, carrying the file's fault in the
+    // player's words (which pack or folder, missing or damaged); the table is then empty.
     void Load(TFileMan& files);
-    // The same from a stream at its start, for a file that opened.
+    // The same from a stream at its start, for a file that opened; raises Exception with the
+    // table's own texts.
     void Read(TStream& stream);
     bool IsLoaded() const { return loaded_; }
     // The scene with this exact name (the first of duplicates), or null.

@@ -126,10 +126,8 @@ bool TStageUnit::Initialize(TFileMan* dataFiles)
         Finalize();
         throw;
     }
-    if (!LoadImageFile(&FSnow, nullptr, "Snow.bmp", FDataFiles)) {
-        Finalize();
-        return false;
-    }
+    // Without its picture (named on stderr) snow does not fall; the stage plays on.
+    LoadImageFile(&FSnow, nullptr, "Snow.bmp", FDataFiles);
     FTransition.Reset();
     FState = stIdle;
     FInitialized = true;

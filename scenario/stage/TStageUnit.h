@@ -58,7 +58,7 @@ public:
 
     // Opens the packs "EvBG" and "EvCG" (or their folders), makes the stage picture and background
     // block 0 and loads "Snow.bmp" through the data files; false (with everything released) when
-    // the stage picture or the snow cannot be made.
+    // the stage picture cannot be made. Without the snow picture no snow falls.
     bool Initialize(TFileMan* dataFiles);
     void Finalize();
     void Attach(TXeRGBPanel* parent);

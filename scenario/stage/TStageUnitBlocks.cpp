@@ -136,7 +136,9 @@ void TStageUnit::ReleaseCharacterSet(int set)
 void TStageUnit::BuildBackground(bool twoScene)
 {
     const auto exists = [this](const AnsiString& name) { return FBGFiles.get()->FileIsExist(name); };
-    const TBackgroundChoice choice = ChooseBackground(FReqBG, FStageMode, exists);
+    TBackgroundChoice choice = ChooseBackground(FReqBG, FStageMode, exists);
+    if (choice.weather == kWeatherSnow && FSnow == nullptr)
+        choice.weather = kWeatherNone; // no snow picture, no snow
     FLastBG = FReqBG;
     const bool changed = choice.picture != FCurBG || choice.suffix != FCurSuffix || choice.tone != FTone;
     if (changed) {

@@ -19,6 +19,8 @@ constexpr int kMotionSteps = 8;
 constexpr int kSlidePerStep = 20;
 constexpr int kOpacityPerStep = 16;
 constexpr int kOpaque = 128;
+// The change code of the plain cross-fade.
+constexpr int kCrossFadeCode = 1;
 
 // Each slot's own way in and out: the left one by the left, the center one fading, the right one
 // by the right.
@@ -91,15 +93,13 @@ bool TStageUnit::ChangeStage(int code, int speed)
     return IsChanging();
 }
 
-// Renders the new scene into the to-picture, loads what the code's transition needs and starts it.
-// When it cannot start, its data, both pictures and the leaving scene are released and the kind
-// is kNoTransition.
+// Renders the new scene into the to-picture, loads what the code's transition needs and starts it;
+// without that data it runs the plain cross-fade. When it cannot start, its data, both pictures and
+// the leaving scene are released and the kind is kNoTransition.
 void TStageUnit::StartChangeTransition(int code, int speed)
 {
     RenderScene(Panel(pnBG), FTo);
-    const TStageTransition t = StageTransitionOf(code);
-    FTransKind = t.kind;
-    bool started = false;
+    TStageTransition t = StageTransitionOf(code);
     try {
         switch (t.data) {
         case TTransitionData::Mask: FTransition.MaskEffect().Load(FDataFiles, t.maskFile); break;
@@ -107,10 +107,12 @@ void TStageUnit::StartChangeTransition(int code, int speed)
         case TTransitionData::Halo: FTransition.HaloEffect().Load(FDataFiles, DisplayBitDepth); break;
         case TTransitionData::None: break;
         }
-        started = FTransition.Start(t.kind, FFrom, FTo, speed);
     } catch (const EGameErr&) {
-        // Missing effect data: the new scene shows at once.
+        // Effect data that cannot be had (its file is named on stderr): the plain cross-fade.
+        t = StageTransitionOf(kCrossFadeCode);
     }
+    FTransKind = t.kind;
+    const bool started = FTransition.Start(t.kind, FFrom, FTo, speed);
     if (started)
         return;
     ReleaseEffectData();

@@ -189,10 +189,14 @@ bool TGameForm::CreateRegistryAndFiles()
     if (!DataFileMan->InitPack(FDataSource)) {
         // A pack cut short or damaged gives way to the folder; the player hears why the data
         // may be missing.
-        if (::FileIsExist(FDataSource.c_str()))
-            std::fprintf(stderr, "tvqe: the data pack \"%s\" cannot be read; using the folder \"%s_Pak\" instead\n",
-                         FDataSource.c_str(), FDataStem.c_str());
+        const AnsiString pack = FDataSource;
         FDataSource = FDataStem + "_Pak";
+        if (::FileIsExist(pack.c_str())) {
+            std::fprintf(stderr, "tvqe: the data pack \"%s\" cannot be read; using the folder \"%s\" instead\n",
+                         pack.c_str(), FDataSource.c_str());
+            if (!FileSystem::IsDirectory(FDataSource))
+                FDataFault = "the data pack \"" + pack + "\" is damaged (it cannot be read as a pack)";
+        }
         DataFileMan->InitDir(FDataSource);
     }
     BGMFileMan->InitDir("BGM");

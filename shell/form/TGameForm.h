@@ -313,6 +313,9 @@ public:
     const AnsiString& DataStem() const { return FDataStem; }
     // The pack file or folder the data file manager reads ("Game.pak" or "Game_Pak").
     const AnsiString& DataSource() const { return FDataSource; }
+    // Why the game data cannot be read at all (a pack that does not open and no folder instead), in
+    // the player's words; "" when it can.
+    const AnsiString& DataFault() const { return FDataFault; }
     const AnsiString& ScriptStem() const { return FScriptStem; }
     int WaitStep() const { return FWaitStep; }
     bool Running() const { return FRunning; }
@@ -380,6 +383,7 @@ private:
     std::unique_ptr<GameSoundChannels> FSoundChannels;
     AnsiString FDataStem;
     AnsiString FDataSource;
+    AnsiString FDataFault;
     mutable std::mutex FFailureLock;
     AnsiString FFailure; // guarded by FFailureLock
     AnsiString FScriptStem;

@@ -57,6 +57,51 @@ void ReportPartsOutside(const AnsiString& fileName, TXeRGBBits& sheet, const TXe
                                                    ") does not hold the parts " + parts + " of its table");
 }
 
+// Why a picture that opened is of no use, in the words of the line that names it.
+const char* UndecodedReason(int kind)
+{
+    switch (kind) {
+    case ikBmp: return "not a BMP picture it can read";
+    case ikJpeg: return "not a JPEG picture it can read";
+    case ikPng: return "not a PNG picture it can read";
+    default: return "not a scrambled LZH picture it can read";
+    }
+}
+
+enum class LoadResult { Loaded, NotMade, NotDecoded };
+
+// LoadImageStream, telling a picture that does not decode from memory that cannot be had.
+LoadResult LoadPicture(TXeRGBBits** bits, TXeAlpha** alpha, int kind, TStream* stream)
+{
+    if (bits != nullptr)
+        *bits = nullptr;
+    if (alpha != nullptr)
+        *alpha = nullptr;
+    if (bits == nullptr || stream == nullptr || kind == ikNone)
+        return LoadResult::NotMade;
+    RegistryHold<TXeRGBBits> picture = MakeRegistered<TXeRGBBits>();
+    if (!picture)
+        return LoadResult::NotMade;
+    picture.get()->SetBitDepth(DisplayBitDepth);
+    RegistryHold<TXeAlpha> plane(nullptr);
+    if (kind == ikPng && alpha != nullptr && HasAlphaChannel(stream)) {
+        plane = MakeRegistered<TXeAlpha>();
+        if (!plane)
+            return LoadResult::NotMade;
+    }
+    try {
+        stream->SetPosition(0);
+    } catch (const Exception&) {
+        return LoadResult::NotDecoded;
+    }
+    if (!DrawImageStream(picture.get(), plane.get(), kind, stream, 0, 0))
+        return LoadResult::NotDecoded;
+    *bits = picture.release();
+    if (alpha != nullptr)
+        *alpha = plane.release();
+    return LoadResult::Loaded;
+}
+
 } // namespace
 
 int GetImageKind(const AnsiString& fileName)
@@ -113,33 +158,7 @@ bool DrawImageStream(TXeRGBBits* bits, TXeAlpha* alpha, int kind, TStream* strea
 
 bool LoadImageStream(TXeRGBBits** bits, TXeAlpha** alpha, int kind, TStream* stream)
 {
-    if (bits != nullptr)
-        *bits = nullptr;
-    if (alpha != nullptr)
-        *alpha = nullptr;
-    if (bits == nullptr || stream == nullptr || kind == ikNone)
-        return false;
-    RegistryHold<TXeRGBBits> picture = MakeRegistered<TXeRGBBits>();
-    if (!picture)
-        return false;
-    picture.get()->SetBitDepth(DisplayBitDepth);
-    RegistryHold<TXeAlpha> plane(nullptr);
-    if (kind == ikPng && alpha != nullptr && HasAlphaChannel(stream)) {
-        plane = MakeRegistered<TXeAlpha>();
-        if (!plane)
-            return false;
-    }
-    try {
-        stream->SetPosition(0);
-    } catch (const Exception&) {
-        return false;
-    }
-    if (!DrawImageStream(picture.get(), plane.get(), kind, stream, 0, 0))
-        return false;
-    *bits = picture.release();
-    if (alpha != nullptr)
-        *alpha = plane.release();
-    return true;
+    return LoadPicture(bits, alpha, kind, stream) == LoadResult::Loaded;
 }
 
 bool LoadImageFile(TXeRGBBits** bits, TXeAlpha** alpha, const AnsiString& fileName, TFileMan* files)
@@ -154,10 +173,13 @@ bool LoadImageFile(TXeRGBBits** bits, TXeAlpha** alpha, const AnsiString& fileNa
     const OpenedFile file(files, fileName);
     if (file.get() == nullptr) {
         if (files != nullptr)
-            ReportMissingFile("picture", fileName);
+            ReportUnopenedFile("picture", fileName, files);
         return false;
     }
-    return LoadImageStream(bits, alpha, kind, file.get());
+    const LoadResult result = LoadPicture(bits, alpha, kind, file.get());
+    if (result == LoadResult::NotDecoded)
+        ReportDamagedFile("picture", fileName, files, UndecodedReason(kind));
+    return result == LoadResult::Loaded;
 }
 
 bool DrawImageFile(TXeRGBBits* bits, TXeAlpha* alpha, const AnsiString& fileName, TFileMan* files, int x, int y)
@@ -168,10 +190,14 @@ bool DrawImageFile(TXeRGBBits* bits, TXeAlpha* alpha, const AnsiString& fileName
     const OpenedFile file(files, fileName);
     if (file.get() == nullptr) {
         if (files != nullptr)
-            ReportMissingFile("picture", fileName);
+            ReportUnopenedFile("picture", fileName, files);
         return false;
     }
-    return DrawImageStream(bits, alpha, kind, file.get(), x, y);
+    if (DrawImageStream(bits, alpha, kind, file.get(), x, y))
+        return true;
+    if (bits != nullptr)
+        ReportDamagedFile("picture", fileName, files, UndecodedReason(kind));
+    return false;
 }
 
 bool LoadPanelImage(TXeRGBPanel* panel, const AnsiString& fileName, TFileMan* files)

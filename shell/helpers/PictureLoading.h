@@ -4,8 +4,9 @@
 //
 // New bitmaps and planes are made through the memory registry (MemMan) in the display's bit depth
 // (DisplayBitDepth) and freed through it by whoever ends up holding them. Every function but
-// CreateScreenBits reports failure only by false, having freed what it made and closed what it
-// opened. Logic thread, or the UI thread while the form starts.
+// CreateScreenBits reports failure by false, having freed what it made and closed what it opened;
+// the file loaders also name on stderr, once, a file that does not open or does not decode
+// (MissingFiles). Logic thread, or the UI thread while the form starts.
 #pragma once
 
 #include "graphics/panels/TXeRGBPanel.h"
@@ -37,7 +38,7 @@ bool DrawImageStream(TXeRGBBits* bits, TXeAlpha* alpha, int kind, TStream* strea
 // set only on success. Kind 0 loads nothing and fails.
 bool LoadImageStream(TXeRGBBits** bits, TXeAlpha** alpha, int kind, TStream* stream);
 // LoadImageStream of the named file, opened through the file manager. A name of kind 0 fails
-// without opening anything.
+// without opening anything, and is not named.
 bool LoadImageFile(TXeRGBBits** bits, TXeAlpha** alpha, const AnsiString& fileName, TFileMan* files);
 // Decodes the named file into the existing bitmap (and plane) at (x, y).
 bool DrawImageFile(TXeRGBBits* bits, TXeAlpha* alpha, const AnsiString& fileName, TFileMan* files, int x, int y);

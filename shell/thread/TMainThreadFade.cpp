@@ -5,6 +5,7 @@
 #include "base/memory/TMemMan.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "graphics/panels/TXeRGBPanel.h"
+#include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
 #include "shell/helpers/PictureLoading.h"
@@ -12,6 +13,8 @@
 #include "shell/transition/FadeKinds.h"
 
 namespace {
+
+constexpr std::int8_t kPlainFade = 0;
 
 // Loads and releases the effect data a fade needs.
 void LoadFadeData(TGameForm& form, const TFadePlan& plan)
@@ -48,11 +51,14 @@ void DeletePictures(TXeRGBBits* from, TXeRGBBits* to)
 void TMainThread::Fade(std::int8_t kind, TXeRGBBits* from, TXeRGBBits* to)
 {
     const int kept = resultValue_;
-    const TFadePlan plan = FadePlanOf(kind);
+    TFadePlan plan = FadePlanOf(kind);
     try {
         LoadFadeData(form_, plan);
+    } catch (const EGameErr&) {
+        // Effect data that cannot be had (its file is named on stderr) only costs the effect: the
+        // fade runs as the plain cross-fade.
+        plan = FadePlanOf(kPlainFade);
     } catch (...) {
-        // Missing effect data ends the screen; the pictures go with it.
         DeletePictures(from, to);
         throw;
     }

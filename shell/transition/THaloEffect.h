@@ -23,7 +23,8 @@ public:
     THaloEffect& operator=(const THaloEffect&) = delete;
 
     // Releases a loaded set; makes the six bitmaps through the memory registry in the given depth
-    // and reads the six BMP files into them. Any failure destroys what was made and raises EGameErr.
+    // and reads the six BMP files into them. Any failure destroys what was made and raises EGameErr,
+    // naming on stderr and in the error a file that does not open or decode.
     void Load(TFileMan* files, TBitDepth depth);
     void Release();
     bool Loaded() const { return FLoaded; }

@@ -4,7 +4,16 @@
 #include "graphics/bitmaps/TXeAlpha.h"
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/OpenedFile.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kMaskKind = "transition mask";
+
+} // namespace
 
 TMaskEffect::~TMaskEffect()
 {
@@ -18,6 +27,7 @@ void TMaskEffect::Load(TFileMan* files, const AnsiString& fileName)
         throw EGameErr();
     FMask = MemMan->CreateVCL<TXeAlpha>();
     FWorkMask = MemMan->CreateVCL<TXeAlpha>();
+    std::string fault;
     if (FMask != nullptr && FWorkMask != nullptr) {
         const OpenedFile file(files, fileName);
         try {
@@ -28,10 +38,16 @@ void TMaskEffect::Load(TFileMan* files, const AnsiString& fileName)
         } catch (const Exception&) {
             // A broken picture leaves the mask without pixels: refused below.
         }
+        if (file.get() == nullptr)
+            fault = UnopenedFileText(kMaskKind, fileName, files);
+        else if (!FMask->Created())
+            fault = DamagedFileText(kMaskKind, fileName, files, "not an 8-bit BMP picture it can read");
     }
     if (FMask == nullptr || FWorkMask == nullptr || !FMask->Created() || !FWorkMask->Created()) {
         Release();
-        throw EGameErr();
+        if (!fault.empty())
+            ReportFileFault(fault, fault);
+        throw EGameErr(fault);
     }
     FLoaded = true;
 }

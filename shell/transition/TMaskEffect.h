@@ -17,7 +17,8 @@ public:
 
     // Releases a loaded mask; makes both planes through the memory registry, loads the named 8-bit
     // BMP into the mask and gives the work mask its size. When either plane lacks pixels afterwards
-    // both are destroyed and EGameErr is raised.
+    // both are destroyed and EGameErr is raised; a mask file that does not open or decode is named
+    // on stderr and in the error.
     void Load(TFileMan* files, const AnsiString& fileName);
     void Release();
     bool Loaded() const { return FLoaded; }

@@ -12,6 +12,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/fs/FileSystem.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/PictureLoading.h"
 #include "shell/helpers/VolumeCurve.h"
 
@@ -34,6 +35,18 @@ constexpr MusicFile MusicFiles[] = {
     {".adp", SongSoundKind::Adpcm, false},
     {".wav", SongSoundKind::Wave, false},
 };
+
+constexpr const char* ChartFileName = "Song.txt";
+constexpr const char* StageScriptFileName = "Anime.txt";
+
+// Names a text file of the song that did not read: missing, or there with lines the game cannot read.
+void ReportSongText(const TFileMan& files, const char* kind, const char* name)
+{
+    if (files.FileIsExist(name))
+        ReportDamagedFile(kind, name, &files, "it holds lines the game cannot read");
+    else
+        ReportUnopenedFile(kind, name, &files);
+}
 
 } // namespace
 
@@ -124,16 +137,27 @@ void TMusicUnit::PlayKeySound(int index) { FKeys.Play(index); }
 
 bool TMusicUnit::ReadChart()
 {
+    if (FSongFiles == nullptr)
+        return false;
     const ChartOptions options{FKeys.Names(), FRankMode, FAutoMode, FSongVersion};
-    return FSongFiles != nullptr && ::ReadChart(*FSongFiles, options, FChart);
+    if (::ReadChart(*FSongFiles, options, FChart))
+        return true;
+    ReportSongText(*FSongFiles, "chart", ChartFileName);
+    return false;
 }
 
 bool TMusicUnit::ReadAnime()
 {
     if (FSongFiles == nullptr)
         return false;
+    const FileFaultWatch faults;
     StageLoadContext context{*FSongFiles, FDevices.sounds, FKeyVolume};
-    return FScript.Read(context, FStage);
+    if (FScript.Read(context, FStage))
+        return true;
+    // A picture or sound the script names was named already: the script itself may be sound.
+    if (faults.Last().empty())
+        ReportSongText(*FSongFiles, "stage script", StageScriptFileName);
+    return false;
 }
 
 void TMusicUnit::SetSection(int n) { FScript.SetSection(n); }

@@ -7,11 +7,13 @@
 #include "base/util/DataBounds.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/StringList.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/OpenedFile.h"
 #include "shell/helpers/VolumeCurve.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -98,11 +100,25 @@ private:
         return true;
     }
 
-    void Note(bool ok)
+    // Runs the load of a file the script names; when it fails, the read has failed and the file is
+    // named on stderr (missing, or there and not of its kind) unless the load named a file itself.
+    template <typename Load> void LoadFile(const char* kind, const AnsiString& fileName, Load&& load)
     {
-        if (!ok)
-            failed_ = true;
+        const FileFaultWatch faults;
+        if (load())
+            return;
+        failed_ = true;
+        if (!faults.Last().empty())
+            return;
+        TFileMan& files = context_.songFiles;
+        if (files.FileIsExist(fileName))
+            ReportDamagedFile(kind, fileName, &files, std::string("not a ") + kind + " it can read");
+        else
+            ReportUnopenedFile(kind, fileName, &files);
     }
+
+    // The first field of a line's rest, which stays as it is.
+    static AnsiString FirstField(AnsiString rest) { return TrimField(rest); }
 
     void LoadLine(AnsiString rest)
     {
@@ -113,16 +129,20 @@ private:
                 resources_.tempo = tempo;
         } else if (command == "BGPIC") {
             const int slot = StrToInt(TrimField(rest));
+            const AnsiString name = TrimField(rest);
             if (InRange(slot, BackgroundSlots))
-                Note(OpenStagePicture(context_.songFiles, TrimField(rest), resources_.backgrounds[static_cast<std::size_t>(slot)]));
+                LoadFile("picture", name, [&] {
+                    return OpenStagePicture(context_.songFiles, name, resources_.backgrounds[static_cast<std::size_t>(slot)]);
+                });
         } else if (command == "BGANIM") {
             const int slot = StrToInt(TrimField(rest));
             if (InRange(slot, AnimationSlots))
                 LoadAnimation(resources_.animations[static_cast<std::size_t>(slot)], rest);
         } else if (command == "WAVE") {
             const int slot = StrToInt(TrimField(rest));
+            const AnsiString name = TrimField(rest);
             if (InRange(slot, EffectSlots))
-                Note(LoadEffect(resources_.effects[static_cast<std::size_t>(slot)], TrimField(rest)));
+                LoadFile("sound", name, [&] { return LoadEffect(resources_.effects[static_cast<std::size_t>(slot)], name); });
         } else {
             CharacterLine(command, rest);
         }
@@ -132,16 +152,23 @@ private:
     {
         if (const int c = NumberedCommand(command, "CHAR"); c >= 0) {
             if (PictureEntry* entry = EntryOf(c, StrToInt(TrimField(rest))))
-                Note(LoadPictureEntry(context_.songFiles, rest, *entry));
+                LoadFile("picture", FirstField(rest), [&] { return LoadPictureEntry(context_.songFiles, rest, *entry); });
         } else if (const int c = NumberedCommand(command, "CERR"); c >= 0) {
             if (InRange(c, StageCharacters))
-                Note(LoadPictureEntry(context_.songFiles, rest, Character(c).miss));
+                LoadFile("picture", FirstField(rest),
+                         [&] { return LoadPictureEntry(context_.songFiles, rest, Character(c).miss); });
         } else if (const int c = NumberedCommand(command, "ECHAR"); c >= 0) {
-            if (PictureEntry* entry = EntryOf(c, StrToInt(TrimField(rest))))
-                Note(LoadDefinitionEntry(context_.songFiles, TrimField(rest), resources_.tempo, *entry));
+            if (PictureEntry* entry = EntryOf(c, StrToInt(TrimField(rest)))) {
+                const AnsiString name = TrimField(rest);
+                LoadFile("character definition", name,
+                         [&] { return LoadDefinitionEntry(context_.songFiles, name, resources_.tempo, *entry); });
+            }
         } else if (const int c = NumberedCommand(command, "ECERR"); c >= 0) {
-            if (InRange(c, StageCharacters))
-                Note(LoadDefinitionEntry(context_.songFiles, TrimField(rest), resources_.tempo, Character(c).miss));
+            if (InRange(c, StageCharacters)) {
+                const AnsiString name = TrimField(rest);
+                LoadFile("character definition", name,
+                         [&] { return LoadDefinitionEntry(context_.songFiles, name, resources_.tempo, Character(c).miss); });
+            }
         }
     }
 
@@ -161,7 +188,7 @@ private:
         animation.frameCount = 0;
         for (const AnsiString& name : ExpandNamePattern(TrimField(rest), AnimationFrames)) {
             if (!OpenStagePicture(context_.songFiles, name, animation.frames[static_cast<std::size_t>(animation.frameCount)])) {
-                failed_ = true;
+                LoadFile("picture", name, [] { return false; });
                 break;
             }
             ++animation.frameCount;

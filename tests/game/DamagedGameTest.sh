@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The built game, headless, on copies of the sample game with one file damaged at a time: the data
 # pack cut short or with bits flipped, the scene table, a script, a song's chart and picture made
-# garbage. Each copy either ends by itself with a message on stderr and a non-zero status, or plays
-# on until a stop signal ends it normally; none ends silently with status 0, crashes, trips a
-# sanitizer or hangs.
+# garbage, and, with the data unpacked into the folder "Game_Pak" as a game's maker keeps it, the
+# title's wipe mask and the cursor cut in half. Each copy either ends by itself
+# with a message on stderr and a non-zero status, or plays on until a stop signal ends it normally;
+# none ends silently with status 0, crashes, trips a sanitizer or hangs. The copies with a picture
+# the game can do without must play on, and name that picture once on stderr.
 set -uo pipefail
 game=$1 xepack=$2 sample=$3
 # How long a copy may take to fail on a busy machine (all copies run at once), and to stop.
@@ -35,6 +37,20 @@ member() {
     "$xepack" create "$work/$name/$pack" "$inside" >/dev/null || exit 1
     rm -rf "$inside"
 }
+# The data pack unpacked into the folder "Game_Pak", with `file` in it cut in half.
+halved() {
+    local name=$1 file=$2
+    copy "$name"
+    "$xepack" extract "$work/$name/Game.pak" "$work/$name/Game_Pak" >/dev/null || exit 1
+    rm "$work/$name/Game.pak"
+    truncate -s $(($(stat -c %s "$work/$name/Game_Pak/$file") / 2)) "$work/$name/Game_Pak/$file"
+}
+# What the copies that must play on say on stderr, once.
+declare -A named
+named[mask]='tvqe: the transition mask "FadeMask16_Noise.bmp" in "Game_Pak" is damaged (not an 8-bit BMP picture it can read)'
+named[cursor]='tvqe: the picture "Cursor.png" in "Game_Pak" is damaged (not a PNG picture it can read)'
+halved mask FadeMask16_Noise.bmp
+halved cursor Cursor.png
 
 size=$(stat -c %s "$sample/Game.pak")
 for cut in 0 64 100 4096 $((size / 3)) $((size / 2)) $((size - 7)); do truncated "cut$cut" "$cut"; done
@@ -69,7 +85,9 @@ for name in "${!pids[@]}"; do
     fi
     wait "$pid"; status=$?
     err="$work/$name/stderr.txt"
-    if grep -qE 'runtime error|AddressSanitizer|LeakSanitizer' "$err"; then
+    if [ -n "${named[$name]:-}" ] && { [ $stopped = 0 ] || [ "$(grep -cxF "${named[$name]}" "$err")" != 1 ]; }; then
+        echo "$name: does not play on naming its picture once (${named[$name]})"; cat "$err"; failed=1
+    elif grep -qE 'runtime error|AddressSanitizer|LeakSanitizer' "$err"; then
         echo "$name: sanitizer report"; cat "$err"; failed=1
     elif [ $status -gt 128 ]; then
         echo "$name: ended by signal $((status - 128))"; cat "$err"; failed=1

@@ -24,23 +24,32 @@ protected:
     }
 };
 
+// Without its scene table the screen cannot be set up: the error names the table and where it was
+// looked for, and what was made is released. A snow picture the stage can do without does not stop
+// it.
 TEST_F(TAvgUnitLifecycle, AFailedSetUpRaisesAndReleasesWhatWasMade)
 {
     const std::size_t registered = registry_.Records().size();
     WriteScene("clickwait");
     std::filesystem::remove(folder_.Native() / "Scripts" / "Scene.tbl");
     Make();
-    EXPECT_THROW(unit_->Initialize(&pictures_.Files()), Exception) << "no scene table";
+    try {
+        unit_->Initialize(&pictures_.Files());
+        ADD_FAILURE() << "no scene table, no error";
+    } catch (const EGameErr& error) {
+        EXPECT_TRUE(error.FileFault().starts_with("the scene table \"Scene.tbl\" is missing from \""))
+            << error.FileFault();
+        EXPECT_TRUE(error.FileFault().ends_with("Scripts\"")) << error.FileFault();
+    }
     EXPECT_FALSE(unit_->Initialized());
     EXPECT_EQ(unit_->AvgPanel(), nullptr);
+    EXPECT_EQ(registry_.Records().size(), registered) << "what was made is released";
 
     WriteScene("clickwait");
     pictures_.Write("Snow.bmp", {'B', 'M'});
     Make();
-    EXPECT_THROW(unit_->Initialize(&pictures_.Files()), EGameErr) << "a broken snow picture";
-    EXPECT_FALSE(unit_->Initialized());
-    EXPECT_EQ(unit_->AvgPanel(), nullptr);
-    EXPECT_EQ(registry_.Records().size(), registered) << "the stage's pictures were released";
+    EXPECT_TRUE(unit_->Initialize(&pictures_.Files())) << "a broken snow picture";
+    EXPECT_TRUE(unit_->Initialized());
 }
 
 // A scene that is not in the table, or whose script is garbage, cannot start: the player is told,

@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(TStageUnitTest, InitializesEmptyAndFailsWithoutTheSnowPictureLeavingNothing)
+TEST_F(TStageUnitTest, InitializesEmpty)
 {
     Start();
     EXPECT_EQ(stage_->State(), TStageUnit::stIdle);
@@ -65,11 +65,42 @@ TEST_F(TStageUnitTest, InitializesEmptyAndFailsWithoutTheSnowPictureLeavingNothi
     stage_->Finalize();
     EXPECT_EQ(stage_->State(), TStageUnit::stNone);
     EXPECT_TRUE(registry_.Records().empty());
+}
 
-    RemoveData("Snow.bmp");
-    TStageUnit stage(nullptr, random_, config_, system_);
-    EXPECT_FALSE(stage.Initialize(&data_));
-    EXPECT_TRUE(registry_.Records().empty());
+// A snow picture that is missing or does not decode is named on stderr; the stage plays on, and a
+// scene that would snow shows no snow.
+TEST_F(TStageUnitTest, WithoutAUsableSnowPictureTheStagePlaysOnWithoutSnow)
+{
+    PlainBackground(5, 0x806040);
+    Bytes half = Bmp24(44, 14, [](int, int) { return 0x404040u; });
+    half.resize(half.size() / 2);
+    const std::string data = "\"" + (folder_.Path() / "Data").string() + "\"";
+    struct Case {
+        bool missing;
+        std::string said;
+    };
+    const Case cases[] = {{true, "tvqe: the picture \"Snow.bmp\" is missing from " + data + "\n"},
+                          {false, "tvqe: the picture \"Snow.bmp\" in " + data + " is damaged (not a BMP picture it can read)\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        if (c.missing)
+            RemoveData("Snow.bmp");
+        else
+            WriteData("Snow.bmp", half);
+        testing::internal::CaptureStderr();
+        Start();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        ASSERT_FALSE(HasFatalFailure()) << "the stage starts";
+        Show(5, -1, -1, -1, 3); // snow in this stage mode
+        EXPECT_EQ(stage_->Background(0).WeatherKind, kWeatherNone);
+        EXPECT_FALSE(stage_->WeatherPanel(false, false)->Visible());
+        EXPECT_FALSE(stage_->WeatherPanel(true, false)->Visible());
+        for (int update = 0; update < 10; ++update)
+            stage_->Update(1, false);
+        EXPECT_EQ(stage_->StagePanel()->Image()->PGet(320, 240), 0x806040u) << "no flake anywhere";
+        stage_->Finalize();
+        EXPECT_TRUE(registry_.Records().empty());
+    }
 }
 
 TEST_F(TStageUnitTest, BuildsBackgroundsWithToneSeenBitsAndWeather)
@@ -202,7 +233,9 @@ TEST_F(TStageUnitTest, EveryChangeCodeStartsItsTransitionWithItsOwnData)
             RemoveData(t.maskFile);
             Show(5);
             stage_->SetBackground(6);
-            EXPECT_FALSE(stage_->ChangeStage(code, 100)) << code << ": without its mask the new scene shows at once";
+            EXPECT_TRUE(stage_->ChangeStage(code, 100)) << code << ": without its mask the plain cross-fade runs";
+            EXPECT_EQ(stage_->TransitionKind(), 0) << code;
+            stage_->Update(1, true);
             EXPECT_EQ(stage_->StagePanel()->Image()->PGet(100, 100), 0x405060u) << code;
         }
     }

@@ -6,14 +6,28 @@
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "shell/GameExceptions.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/helpers/MissingFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 
 using shelltest::PatternColour;
 
 namespace {
+
+// The game's own lines of what was said on stderr (a decoder library may add its own).
+std::string GameLines(const std::string& said)
+{
+    std::string lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("tvqe: "))
+            lines += line + "\n";
+    return lines;
+}
 
 // A folder of pictures behind a file manager, with the registry installed; counts failed opens.
 class PictureLoading : public ::testing::Test {
@@ -243,12 +257,82 @@ TEST_F(PictureLoading, NamesOnStderrOncePerFileAPartOutsideItsSheetAndAMissingPi
         EXPECT_FALSE(LoadImageFile(&bits, nullptr, "gone.png", &files_));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "tvqe: the parts sheet \"narrow.png\" (6 x 4) does not hold the parts 2, 3 of its table\n"
-                    "tvqe: the picture \"gone.png\" is missing\n");
+                    "tvqe: the picture \"gone.png\" is missing from \"" +
+                        folder_.Native().string() + "\"\n");
     EXPECT_NE(parts->GetImage(0), nullptr);
     EXPECT_NE(parts->GetImage(1), nullptr);
     EXPECT_EQ(parts->GetImage(2), nullptr);
     EXPECT_EQ(parts->GetImage(3), nullptr);
     globals_.Registry().Delete(parts);
+}
+
+// A picture that opens and does not decode is named once, with its folder or pack and the kind it
+// should have been, whichever loader asked for it and however often; the last such fault is kept
+// for the set-up that asked.
+TEST_F(PictureLoading, NamesOnStderrOncePerFileAPictureThatDoesNotDecode)
+{
+    shelltest::Bytes halfBmp = shelltest::BmpOfPattern(5, 3);
+    halfBmp.resize(halfBmp.size() / 2);
+    folder_.Write("half.bmp", halfBmp);
+    folder_.Write("junk.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
+    folder_.Write("junk.lzh", {1, 2, 3});
+    const std::string in = " in \"" + folder_.Native().string() + "\" is damaged (";
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {{"broken.png", "not a PNG picture it can read"},
+                          {"half.bmp", "not a BMP picture it can read"},
+                          {"junk.jpg", "not a JPEG picture it can read"},
+                          {"junk.lzh", "not a scrambled LZH picture it can read"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileFaultWatch watch;
+        ::testing::internal::CaptureStderr();
+        for (int load = 0; load < 3; ++load) {
+            TXeRGBBits* bits = nullptr;
+            TXeAlpha* alpha = nullptr;
+            EXPECT_FALSE(LoadImageFile(&bits, &alpha, c.name, &files_));
+            TXeRGBPanel panel(nullptr);
+            EXPECT_FALSE(LoadPanelImage(&panel, c.name, &files_));
+        }
+        const std::string said = GameLines(::testing::internal::GetCapturedStderr());
+        const std::string line = "the picture \"" + std::string(c.name) + "\"" + in + c.said + ")";
+        EXPECT_EQ(said, "tvqe: " + line + "\n");
+        EXPECT_EQ(watch.Last(), line) << "the set-up that asked can name it";
+    }
+
+    // Drawn into a bitmap the game has, the picture is named as well; a name of no kind is not.
+    TXeRGBBits bits(nullptr);
+    bits.SetBitDepth(bd24);
+    ASSERT_TRUE(bits.Resize(8, 8) && bits.Create());
+    folder_.Write("drawn.png", {0x89, 'P', 'N', 'G'});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(DrawImageFile(&bits, nullptr, "drawn.png", &files_, 0, 0));
+    EXPECT_FALSE(DrawImageFile(&bits, nullptr, "pic.gif", &files_, 0, 0));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tvqe: the picture \"drawn.png\"" + in + "not a PNG picture it can read)\n");
+    EXPECT_EQ(globals_.Listed(), 0u);
+}
+
+// From a pack the line names the pack; an entry that is there names its own fault, not a
+// missing file.
+TEST_F(PictureLoading, NamesThePackAPictureThatDoesNotDecodeCameFrom)
+{
+    shelltest::Bytes half = shelltest::PngOfPattern(6, 4, true);
+    half.resize(half.size() / 2);
+    const AnsiString pack = folder_.Name("Data.pak");
+    ASSERT_TRUE(PackFixture::BuildPack(folder_, pack, {{"Cursor.png", half}}, 0));
+    TFileMan packed(nullptr);
+    ASSERT_TRUE(packed.InitPack(pack));
+    TXeRGBBits* bits = nullptr;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadImageFile(&bits, nullptr, "Cursor.png", &packed));
+    EXPECT_FALSE(LoadImageFile(&bits, nullptr, "Gone.png", &packed));
+    const std::string source = (folder_.Native() / "Data.pak").string();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tvqe: the picture \"Cursor.png\" in \"" + source + "\" is damaged (not a PNG picture it can read)\n"
+              "tvqe: the picture \"Gone.png\" is missing from \"" + source + "\"\n");
 }
 
 TEST_F(PictureLoading, ScreenBitsAreFullScreenInTheDisplaysDepthOrRaise)

@@ -104,12 +104,32 @@ TEST_F(TMainThreadFadeTest, AMaskFadeLoadsItsMaskAndReleasesItAfterwards)
     EXPECT_EQ(Listed(), before);
 }
 
-TEST_F(TMainThreadFadeTest, AMissingMaskEndsTheFadeWithItsPicturesFreed)
+// A mask that is missing or does not decode costs only the wipe: the fade runs as the plain
+// cross-fade to its picture, and the file is named on stderr.
+TEST_F(TMainThreadFadeTest, AMaskThatCannotBeUsedRunsThePlainFadeAndIsNamed)
 {
-    const std::size_t before = Listed();
-    EXPECT_THROW(logic->FadeToScreen(17), EGameErr);
-    EXPECT_EQ(frames, 0);
-    EXPECT_EQ(Listed(), before);
+    const transitiontest::Bytes mask = transitiontest::GreyBmp(640, 480, [](int, int) { return std::uint8_t{7}; });
+    std::ofstream(folder.Path() / "Game_Pak" / kFadeMaskFiles[18 - kFirstMaskFade], std::ios::binary)
+        .write(reinterpret_cast<const char*>(mask.data()), static_cast<std::streamsize>(mask.size() / 2));
+    struct Case {
+        std::int8_t kind;
+        const char* said;
+    };
+    const Case cases[] = {{17, "the transition mask \"FadeMask04_Circle.bmp\" is missing from \"Game_Pak\""},
+                          {18, "the transition mask \"FadeMask05_CircleR.bmp\" in \"Game_Pak\" is damaged (not an "
+                               "8-bit BMP picture it can read)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::size_t before = Listed();
+        frames = 0;
+        testing::internal::CaptureStderr();
+        logic->FadeToWhite(c.kind);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("tvqe: ") + c.said + "\n");
+        EXPECT_GT(frames, 0) << "the fade ran";
+        EXPECT_EQ(Shown(600, 400), 0xFFFFFFu);
+        EXPECT_EQ(form->GetState(), fsRunning);
+        EXPECT_EQ(Listed(), before);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/input/headless/ScriptedSongInput.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/VolumeCurve.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,43 @@ TEST(TMusicUnit, SetupFailuresLeaveTheRegistryAsBefore)
         EXPECT_FALSE(s.input.KeyboardAcquired());
         for (const auto& log : s.device.made)
             EXPECT_TRUE(log->deleted);
+    }
+}
+
+// A set-up that fails on one of the song's files or the game's song-screen pictures names that
+// file with its pack or folder, so that the refusal can tell the player which one it was.
+TEST(TMusicUnit, ASetupThatFailsOnAFileNamesIt)
+{
+    struct Case {
+        const char* what;
+        const char* file; // written with `text`
+        const char* text;
+        const char* start; // of the fault, which ends with `end`
+        const char* end;
+    };
+    const char* const noPicture = "[Load]\nCHAR00,0,nochar.png\n[Init]\n[Before]\n[Perform]\n[After]\n";
+    const char* const noDefinition = "[Load]\nECHAR00,0,nochar.txt\n[Init]\n[Before]\n[Perform]\n[After]\n";
+    const Case cases[] = {
+        {"a broken chart", "Song\\TV01\\song\\Song.txt", "bad data", "the chart \"Song.txt\" in \"",
+         "Song/TV01/song\" is damaged (it holds lines the game cannot read)"},
+        {"a broken stage script", "Song\\TV01\\song\\Anime.txt", "bad data", "the stage script \"Anime.txt\" in \"",
+         "Song/TV01/song\" is damaged (it holds lines the game cannot read)"},
+        {"a character picture missing", "Song\\TV01\\song\\Anime.txt", noPicture,
+         "the picture \"nochar.png\" is missing from \"", "Song/TV01/song\""},
+        {"a character definition missing", "Song\\TV01\\song\\Anime.txt", noDefinition,
+         "the character definition \"nochar.txt\" is missing from \"", "Song/TV01/song\""},
+        {"a song-screen picture that does not decode", "Game_Pak\\SongNote.png", "PNG? no",
+         "the picture \"SongNote.png\" in \"", "Game_Pak\" is damaged (not a PNG picture it can read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicScreen s;
+        s.tree.WriteText(c.file, c.text);
+        auto unit = s.Unit();
+        const FileFaultWatch watch;
+        EXPECT_FALSE(s.SetupOnce(*unit));
+        const std::string& fault = watch.Last();
+        EXPECT_TRUE(fault.starts_with(c.start) && fault.ends_with(c.end)) << fault;
     }
 }
 

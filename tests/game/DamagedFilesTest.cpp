@@ -1,0 +1,113 @@
+// The whole game headless on copies of the sample game with one kind of file damaged: pictures it
+// can do without are named on stderr while the game plays on, and a file it cannot do without ends
+// it with a Game Error that names the file and its pack.
+#include "game/thread/TGameThread.h"
+
+#include "base/packs/TXePack.h"
+#include "platform/fs/FileSystem.h"
+#include "tests/game/GameWindowFixture.h"
+#include "tests/game/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::WindowEvent;
+
+class DamagedFilesTest : public GameTest::GameWindowFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(GameTest::CopySampleGame(folder.Path())); }
+
+    // The data pack unpacked into the folder "Game_Pak", as a game's maker keeps it while working.
+    void UnpackData() const
+    {
+        TXePack pack(nullptr);
+        ASSERT_TRUE(pack.OpenPack(FileSystem::FromNative(folder.Path() / "Game.pak")));
+        fs::create_directory(folder.Path() / "Game_Pak");
+        char name[XePackFullNameSize];
+        for (int i = 0; i < pack.GetFileNum(); ++i) {
+            ASSERT_TRUE(pack.GetFileName(i, name));
+            if (name[0] == '\0')
+                continue;
+            ASSERT_TRUE(pack.GetFile(FileSystem::FromNative(folder.Path() / "Game_Pak" / name).c_str(), name)) << name;
+        }
+        pack.ClosePack();
+        fs::remove(folder.Path() / "Game.pak");
+    }
+
+    // The file cut to half its length.
+    static void CutInHalf(const fs::path& file)
+    {
+        fs::resize_file(file, fs::file_size(file) / 2);
+        FileSystem::NoteChanged(file);
+    }
+
+    // The title after its opening call, then New Game.
+    bool StartNewGame()
+    {
+        Open(TGameThread::Start);
+        if (!RunUntil([this] { return State() == fsMenu; }))
+            return false;
+        Click(320, 240);
+        if (!RunUntil([this] { return State() != fsMenu; }) || !RunUntil([this] { return State() == fsMenu; }))
+            return false;
+        Click(70, 34); // BtnStart
+        return true;
+    }
+};
+
+// The title's wipe mask, the snow and the cursor cut in half in the data folder: each is named
+// once with its folder, the title wipes as the plain cross-fade, the scenario runs without snow,
+// and the game ends normally when the window is closed.
+TEST_F(DamagedFilesTest, PicturesItCanDoWithoutAreNamedAndTheGamePlaysOn)
+{
+    UnpackData();
+    for (const char* name : {"FadeMask16_Noise.bmp", "Snow.bmp", "Cursor.png"})
+        CutInHalf(folder.Path() / "Game_Pak" / name);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartNewGame());
+    const bool adventure = RunUntil([this] { return State() == fsAdventure; });
+    Queue(WindowEvent::Kind::CloseRequest);
+    const bool ended = RunToEnd();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(adventure) << "the scenario runs: " << said;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(window->Form()->GameFailure(), "");
+    for (const char* line :
+         {"tvqe: the transition mask \"FadeMask16_Noise.bmp\" in \"Game_Pak\" is damaged (not an 8-bit BMP picture it can "
+          "read)\n",
+          "tvqe: the picture \"Snow.bmp\" in \"Game_Pak\" is damaged (not a BMP picture it can read)\n",
+          "tvqe: the picture \"Cursor.png\" in \"Game_Pak\" is damaged (not a PNG picture it can read)\n"}) {
+        const std::size_t at = said.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "in:\n" << said;
+        EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "once: " << line;
+    }
+}
+
+// A scene table that does not read ends the game at New Game; the Game Error names the table and
+// the script pack it came from, not the data pack.
+TEST_F(DamagedFilesTest, ADamagedSceneTableEndsTheGameNamingItAndItsPack)
+{
+    const fs::path garbage = folder.Path() / "garbage.tbl";
+    std::ofstream(garbage, std::ios::binary) << "not a scene table at all";
+    {
+        TXePack pack(nullptr);
+        pack.SetReadOnly(false);
+        ASSERT_TRUE(pack.LoadPack(FileSystem::FromNative(folder.Path() / "Script.pak").c_str()));
+        ASSERT_TRUE(pack.DelFile("Scene.tbl"));
+        ASSERT_TRUE(pack.AddFile("Scene.tbl", FileSystem::FromNative(garbage).c_str(), 0, false));
+        ASSERT_TRUE(pack.EndPack());
+    }
+    FileSystem::NoteChanged(folder.Path() / "Script.pak");
+    ASSERT_TRUE(StartNewGame());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(window->Form()->GameFailure(),
+              "the game stopped: the scene table \"Scene.tbl\" in \"Script.pak\" is damaged (not a scene table it can "
+              "read)");
+}
+
+} // namespace
