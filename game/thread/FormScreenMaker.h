@@ -14,6 +14,7 @@
 
 class TDlgUnit;
 class TGameForm;
+class TMovieUnit;
 class TMusicUnit;
 class TSongScoreMenu;
 struct GameRecords;
@@ -39,6 +40,8 @@ public:
     TMusicUnit* Music() const { return music_; }
     // The song score screen while one exists (null otherwise).
     TSongScoreMenu* Scores() const { return scores_; }
+    // The movie player while one exists (null otherwise): a test reads how far it has decoded.
+    TMovieUnit* Movie() const { return movie_; }
 
 private:
     GameRecords& records_;
@@ -48,6 +51,7 @@ private:
     FormTitleCallHost titleHost_;
     // The game's one dialog while it exists (the title's and the adventure's questions).
     TDlgUnit* dialog_ = nullptr;
+    TMovieUnit* movie_ = nullptr;
     TMusicUnit* music_ = nullptr;
     TSongScoreMenu* scores_ = nullptr;
     // The adventure's companions, made with it and not yet handed over.
