@@ -1,7 +1,7 @@
-// FfmpegLog: FFmpeg's log in the game. Its notes and warnings stay off stderr: decoders that meet a
-// damaged packet or a start inside a frame find their footing again, and the player sees nothing
-// of it. Each kind of error (one message of one component) is told once, as FFmpeg's own line
-// after the game's name. The game's own lines do not pass through here.
+// FfmpegLog: FFmpeg's log in the game. Its notes and warnings (a corrupt packet skipped, a guess
+// about a stream) stay off stderr: the player has nothing to do about them. Each kind of error (one
+// message of one component) is told once, as FFmpeg's own line after the game's name, however
+// often a damaged movie repeats it. The game's own lines do not pass through here.
 //
 // Threads: the log is the process's, called by FFmpeg on whichever thread decodes; the errors
 // already told are kept under a lock.

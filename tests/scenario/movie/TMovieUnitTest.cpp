@@ -1,7 +1,8 @@
 // Tests of the movie player on movies FFmpeg's encoders make, with its sound on the sound device
-// over the manual audio clock and a recording host: refusals, pictures at the clock's times, the
-// end and its result, skipping, picture-less and cut movies, display loss and restore, the sound
-// device stopping mid-movie, the music volume and the movie-draw hook.
+// over the manual audio clock and a recording host: refusals, pictures at the clock's times, a
+// movie not stepped at once after its start, the end and its result, skipping, picture-less and cut
+// movies, display loss and restore, the sound device stopping mid-movie, the music volume and the
+// movie-draw hook.
 #include "scenario/movie/TMovieUnit.h"
 
 #include "graphics/panels/TXeRGBPanel.h"
