@@ -103,9 +103,12 @@ public:
     TXeRGBPanel* Panel() const override { return Object().SaveMenuWin(); }
 };
 
-class MovieAdapter final : public MovieScreen, public Registered<TMovieUnit> {
+class MovieAdapter final : public MovieScreen, public Registered<TMovieUnit>, Published<TMovieUnit> {
 public:
-    MovieAdapter(TMovieUnit* movie, MovieHost& host) : Registered(movie), host_(host) {}
+    MovieAdapter(TMovieUnit* movie, MovieHost& host, TMovieUnit*& published)
+        : Registered(movie), Published(movie, published), host_(host)
+    {
+    }
     // Surface mode; a finished movie hands no result of its own.
     bool Initialize(TFileMan* files) override { return Object().Initialize(host_, files, true, -1); }
     void Finalize() override { Object().Finalize(); }
@@ -219,7 +222,7 @@ std::unique_ptr<AdventureScreen> FormScreenMaker::MakeAdventure()
     if (pendingSave_ == nullptr)
         pendingSave_ = Wrap<SaveAdapter>(MakeOwned<TSaveMenu>(services_, records_.scenario));
     if (pendingMovie_ == nullptr)
-        pendingMovie_ = Wrap<MovieAdapter>(MakeVCL<TMovieUnit>(), movieHost_);
+        pendingMovie_ = Wrap<MovieAdapter>(MakeVCL<TMovieUnit>(), movieHost_, movie_);
     if (ScriptFileMan == nullptr)
         return nullptr;
     TAvgUnit::Context context{records_.scenario, records_.system, records_.readMes, records_.config, *ScriptFileMan,
@@ -249,7 +252,7 @@ std::unique_ptr<MovieScreen> FormScreenMaker::MakeMovie()
 {
     if (pendingMovie_ != nullptr)
         return std::move(pendingMovie_);
-    return Wrap<MovieAdapter>(MakeVCL<TMovieUnit>(), movieHost_);
+    return Wrap<MovieAdapter>(MakeVCL<TMovieUnit>(), movieHost_, movie_);
 }
 
 std::unique_ptr<MusicScreen> FormScreenMaker::MakeMusic()

@@ -15,6 +15,7 @@
 class TAvgUnit;
 class TDlgUnit;
 class TGameForm;
+class TMovieUnit;
 class TMusicUnit;
 class TSongScoreMenu;
 struct GameRecords;
@@ -42,6 +43,8 @@ public:
     TMusicUnit* Music() const { return music_; }
     // The song score screen while one exists (null otherwise).
     TSongScoreMenu* Scores() const { return scores_; }
+    // The movie player while one exists (null otherwise): a test reads how far it has decoded.
+    TMovieUnit* Movie() const { return movie_; }
 
 private:
     GameRecords& records_;
@@ -52,6 +55,7 @@ private:
     // The game's one dialog while it exists (the title's and the adventure's questions).
     TDlgUnit* dialog_ = nullptr;
     TAvgUnit* adventure_ = nullptr;
+    TMovieUnit* movie_ = nullptr;
     TMusicUnit* music_ = nullptr;
     TSongScoreMenu* scores_ = nullptr;
     // The adventure's companions, made with it and not yet handed over.

@@ -153,7 +153,7 @@ void TMovieUnit::StartAt(std::int64_t timeMs)
     if (!open_)
         return;
     running_ = true;
-    started_ = true;
+    clockRunning_ = false;
     startMs_ = std::max<std::int64_t>(timeMs, 0);
     player_->Start(startMs_);
     const std::int64_t first = player_->WaitFirstFrame(kFirstFrameWait);
@@ -161,12 +161,15 @@ void TMovieUnit::StartAt(std::int64_t timeMs)
         Finish();
         return;
     }
-    {
-        FrameLock lock(*host_);
-        if (lock.Held())
-            if (const movie::Frame* frame = player_->TakeFrame(first))
-                ShowFrame(*frame);
-    }
+    FrameLock lock(*host_);
+    if (lock.Held())
+        if (const movie::Frame* frame = player_->TakeFrame(first))
+            ShowFrame(*frame);
+}
+
+void TMovieUnit::StartClock()
+{
+    clockRunning_ = true;
     anchorMs_ = startMs_;
     anchorTick_ = host_->TickCount();
     if (sound_ != nullptr)
@@ -175,9 +178,11 @@ void TMovieUnit::StartAt(std::int64_t timeMs)
 
 std::size_t TMovieUnit::QueuedSoundBytes() const { return player_ != nullptr ? player_->QueuedAudioBytes() : 0; }
 
+std::size_t TMovieUnit::QueuedPictures() const { return player_ != nullptr ? player_->QueuedFrames() : 0; }
+
 std::int64_t TMovieUnit::ClockMs()
 {
-    if (!open_ || !started_)
+    if (!open_ || !clockRunning_)
         return startMs_;
     const std::uint32_t tick = host_->TickCount();
     if (sound_ != nullptr && sound_->IsPlaying()) {
@@ -193,6 +198,8 @@ void TMovieUnit::Update()
     ReopenAfterDisplaySwitch();
     if (!open_ || !running_)
         return;
+    if (!clockRunning_)
+        StartClock();
     const std::int64_t clock = ClockMs();
     DropSilencedSound();
     {
@@ -261,7 +268,7 @@ void TMovieUnit::Close()
     sound_.reset();
     player_.reset();
     open_ = false;
-    started_ = false;
+    clockRunning_ = false;
 }
 
 void TMovieUnit::DisplayChanged(bool restored)

@@ -4,7 +4,9 @@
 // the music volume, and reports the end to the logic thread. A click on the movie skips it.
 //
 // Clock: the movie time of the sound now heard while the sound plays; the host's millisecond clock
-// when the movie has no sound, and after its sound has ended or the device stopped playing it.
+// when the movie has no sound, and after its sound has ended or the device stopped playing it. It
+// stands at the start time until the first step, which plays the sound: the first picture is shown
+// from then on for its own length, however long the movie waited to be stepped.
 //
 // Life cycle: closed -> Play -> open -> Start/StartAt -> running -> Finish (end, error, click) ->
 // open, not running -> Close. After the display was made again (the window and full-screen
@@ -58,11 +60,14 @@ public:
 
     // Opens "Movie\" + fileName; false (with everything released) when it cannot be played.
     bool Play(const AnsiString& fileName);
-    // Starts an open movie at 0 or at `timeMs`; a negative time starts at 0. A movie without a
-    // first picture finishes here.
+    // Starts an open movie at 0 or at `timeMs` (a negative time starts at 0) and shows its first
+    // picture; a movie without one finishes here. Its clock and its sound start with the first
+    // step: a movie started while its panel is not yet stepped (under the fade into the adventure)
+    // begins once it is, from its first picture.
     void Start() { StartAt(0); }
     void StartAt(std::int64_t timeMs);
-    // One frame step while running: shows the picture due and finishes at the movie's end.
+    // One frame step while running: starts the clock at the first, shows the picture due and
+    // finishes at the movie's end.
     void Update();
     // Ends the presentation (the end, or a skip); hands the result code to the logic thread.
     void Finish();
@@ -89,12 +94,16 @@ public:
     std::int64_t ClockMs();
     // Bytes of the movie's sound decoded and not yet handed to the sound device.
     std::size_t QueuedSoundBytes() const;
+    // Pictures decoded and waiting for their time.
+    std::size_t QueuedPictures() const;
 
 private:
     bool MakeSurface();
     void DeleteSurface();
     // Acts on a display switch recorded since the last step (logic thread).
     void ReopenAfterDisplaySwitch();
+    // The first step: the clock runs from the start time and the sound plays.
+    void StartClock();
     // Once the sound has stopped playing, the movie goes on without it.
     void DropSilencedSound();
     void ShowFrame(const movie::Frame& frame);
@@ -118,7 +127,7 @@ private:
     std::atomic<bool> displaySwitched_{false};
     std::int64_t savedTime_ = -1;
     bool running_ = false;
-    bool started_ = false; // Start ran since Play
+    bool clockRunning_ = false; // a step ran since Start
     // The clock: where the movie started, and the last movie time read from the sound with the
     // host's tick it was read at (the wall clock goes on from there).
     std::int64_t startMs_ = 0;

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,9 +141,15 @@ protected:
         if (display != nullptr)
             XCloseDisplay(display);
         std::error_code ignored;
+        if (fs::exists(StderrFile(), ignored)) {
+            std::fputs(GameStderr().c_str(), stderr);
+            fs::remove(StderrFile(), ignored);
+        }
         fs::remove_all(folder, ignored);
     }
 
+    // Starts the game with its stderr in a file beside its folder (GameStderr reads it; the
+    // test's own stderr gets it at the end).
     void Start()
     {
         const std::string program = (folder / "tvqe").string();
@@ -151,7 +158,19 @@ protected:
         for (std::string& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, StderrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+    }
+
+    fs::path StderrFile() const { return folder.string() + ".stderr"; }
+    std::string GameStderr() const
+    {
+        std::ifstream in(StderrFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     bool Alive()
@@ -740,6 +759,10 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     ASSERT_TRUE(ClickAt(game, kYesX, kYesY));
     ASSERT_TRUE(Eventually([&] { return !Alive(); }, std::chrono::seconds(60))) << "the game did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // The movie was opened again after each switch, inside its sound, without a word from FFmpeg.
+    const std::string said = GameStderr();
+    EXPECT_EQ(said.find("FFmpeg"), std::string::npos) << said;
+    EXPECT_EQ(said.find(" @ 0x"), std::string::npos) << said;
 
     // What the game left on disk reads back: the settings it was given, the system save and the
     // automatic save.

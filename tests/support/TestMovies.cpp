@@ -3,6 +3,7 @@
 
 #include "support/Tools.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,16 @@ std::string ColourGraph()
         labels += "[c" + std::to_string(i) + "]";
     }
     return graph + labels + "concat=n=" + std::to_string(kMovieColours.size());
+}
+
+// The counting movie's pictures: luma kCountingFirstLuma + kCountingLumaStep x the picture's number.
+constexpr int kCountingFirstLuma = 32;
+constexpr int kCountingLumaStep = 8;
+
+// The grey a flat picture of `luma` is shown as (video range: 16 is black, 235 white).
+double GreyOfLuma(int luma)
+{
+    return (luma - 16) * 255.0 / 219.0;
 }
 
 std::string SoundSource(double seconds)
@@ -65,6 +76,29 @@ std::optional<std::filesystem::path> LongMovie()
                               std::to_string(kLongMovieSeconds);
     return CachedFile("long.mpg", std::string(kEncode) + "-f lavfi -i '" + graph + "'" +
                                       SoundSource(kLongMovieSeconds) + kSoundCodec + kVideoCodec + "-f mpeg {}");
+}
+
+std::optional<std::filesystem::path> CountingMovie()
+{
+    if (!HaveTool("ffmpeg"))
+        return std::nullopt;
+    const double seconds = static_cast<double>(kCountingPictures) / kMovieFps;
+    const std::string graph = "nullsrc=s=320x240:r=" + std::to_string(kMovieFps) + ":d=" + std::to_string(seconds) +
+                              ",format=yuv420p,geq=lum='" + std::to_string(kCountingFirstLuma) + "+" +
+                              std::to_string(kCountingLumaStep) + "*N':cb=128:cr=128";
+    return CachedFile("counting.mpg", std::string(kEncode) + "-f lavfi -i \"" + graph + "\"" + SoundSource(seconds) +
+                                          kSoundCodec + kVideoCodec + "-f mpeg {}");
+}
+
+int CountingPicture(std::uint32_t shown)
+{
+    const int red = static_cast<int>(shown >> 16 & 0xFF);
+    if (!ColourNear(shown, static_cast<std::uint32_t>(red) * 0x010101u, 4))
+        return -1;
+    for (int picture = 0; picture < kCountingPictures; ++picture)
+        if (std::abs(red - GreyOfLuma(kCountingFirstLuma + kCountingLumaStep * picture)) <= 3.0)
+            return picture;
+    return -1;
 }
 
 std::optional<std::filesystem::path> TruncatedMovie(int bytes)

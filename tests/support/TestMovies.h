@@ -38,6 +38,12 @@ std::optional<std::filesystem::path> SoundOnlyMovie();
 // A grey movie with the tone, kLongMovieSeconds long: longer than the sound kept ahead of its reader.
 inline constexpr int kLongMovieSeconds = 12;
 std::optional<std::filesystem::path> LongMovie();
+// The counting movie: kCountingPictures pictures of 320 x 240 at kMovieFps pictures a second, each a
+// flat grey of its own that grows with its number, with the tone.
+inline constexpr int kCountingPictures = 26;
+std::optional<std::filesystem::path> CountingMovie();
+// The number of the counting movie's picture whose grey `shown` (0xRRGGBB) is; -1 for any other colour.
+int CountingPicture(std::uint32_t shown);
 // The colour movie with sound cut after its first `bytes` bytes.
 std::optional<std::filesystem::path> TruncatedMovie(int bytes);
 

@@ -2,6 +2,9 @@
 // decodes, libswscale scales and converts the pictures, libswresample converts the sound.
 #include "platform/movie/ffmpeg/FfmpegMovieCodec.h"
 
+#include "platform/audioconvert/MpegFrameHeader.h"
+#include "platform/movie/ffmpeg/FfmpegLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,6 +33,7 @@ constexpr const char* kContainers = "mpeg,mpegts,mpegvideo,avi,asf,mov,matroska,
 
 std::unique_ptr<MovieCodec> MovieCodec::Open(const std::string& path, const OutputSpec& spec, std::string& error)
 {
+    RouteFfmpegLog();
     auto codec = std::make_unique<FfmpegMovieCodec>(spec);
     if (!codec->OpenFile(path, error))
         return nullptr;
@@ -150,6 +154,7 @@ bool FfmpegMovieCodec::Seek(std::int64_t ms)
     if (audio_ != nullptr)
         avcodec_flush_buffers(audio_);
     videoDraining_ = videoFlushSent_ = videoDrained_ = false;
+    audioResync_ = true;
     targetMs_ = ms;
     nextVideoMs_ = ms;
     nextSample_ = av_rescale(ms, spec_.pcm.samplesPerSec, 1000);
@@ -172,13 +177,40 @@ MovieCodec::Read FfmpegMovieCodec::Demux(std::vector<std::uint8_t>& pcm)
             videoBytes_ += static_cast<std::size_t>(kept->size);
             videoPackets_.push_back(kept);
         }
-    } else if (packet_->stream_index == audioIndex_ && audio_ != nullptr && !audioDropped_) {
+    } else if (packet_->stream_index == audioIndex_ && audio_ != nullptr && !audioDropped_ && StartsAtSoundFrame()) {
         // A damaged packet is dropped; the decoder goes on with the next.
         if (avcodec_send_packet(audio_, packet_) >= 0)
             ReceiveAudio(pcm);
     }
     av_packet_unref(packet_);
     return Read::Packet;
+}
+
+bool FfmpegMovieCodec::StartsAtSoundFrame()
+{
+    if (!audioResync_)
+        return true;
+    const AVCodecID id = audio_->codec_id;
+    if (id != AV_CODEC_ID_MP1 && id != AV_CODEC_ID_MP2 && id != AV_CODEC_ID_MP3) {
+        audioResync_ = false;
+        return true;
+    }
+    // After a seek the first packet begins where the container's packet began, mostly inside a
+    // frame: its front is cut to the first whole frame of this stream, so that the decoder never
+    // sees a frame without its header. A packet without one is dropped.
+    const int layer = id == AV_CODEC_ID_MP1 ? 1 : id == AV_CODEC_ID_MP2 ? 2 : 3;
+    for (int at = 0; at + 4 <= packet_->size; ++at) {
+        MpegFrameHeader header;
+        if (!MpegFrameHeader::Parse(std::span<const std::uint8_t, 4>(packet_->data + at, 4), header) ||
+            header.layer != layer || header.sampleRate != audio_->sample_rate || header.frameBytes == 0 ||
+            at + header.frameBytes > packet_->size)
+            continue;
+        packet_->data += at;
+        packet_->size -= at;
+        audioResync_ = false;
+        return true;
+    }
+    return false;
 }
 
 void FfmpegMovieCodec::Drain(std::vector<std::uint8_t>& pcm)

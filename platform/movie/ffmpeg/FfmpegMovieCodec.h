@@ -40,6 +40,9 @@ private:
     // Movie time in ms (or in output samples) of a timestamp in stream `index`'s time base.
     std::int64_t ToMs(std::int64_t pts, int index) const;
     std::int64_t ToSample(std::int64_t pts, int index) const;
+    // Whether the audio packet read may go to the decoder; after a seek, an MPEG audio packet's
+    // front is first cut to its first whole frame.
+    bool StartsAtSoundFrame();
     void ReceiveAudio(std::vector<std::uint8_t>& pcm);
     bool Resample(const AVFrame& in, std::vector<std::uint8_t>& pcm);
     // Appends `frames` output frames that start at the next chunk's sample, dropping what lies
@@ -67,6 +70,7 @@ private:
     bool videoFlushSent_ = false;
     bool videoDrained_ = false;
     bool audioDropped_ = false;
+    bool audioResync_ = false;   // a seek ran and no audio packet has gone to the decoder since
     bool readAny_ = false;
     std::int64_t startUs_ = 0;      // the container's start, in microseconds
     std::int64_t frameMs_ = 40;     // one picture's duration

@@ -203,6 +203,45 @@ TEST(MoviePlayer, StartInsideTheMovie)
     }
 }
 
+// A start inside the movie (the reopen after a display switch) lands where the container's
+// packets begin, which is mostly inside a sound frame: the decoders start over without a word.
+TEST(MoviePlayer, AStartInsideTheMovieWritesNothingOnStderr)
+{
+    const auto path = TestSupport::LongMovie();
+    if (!path)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    std::vector<std::uint8_t> whole;
+    auto fromZero = OpenOrFail(*path);
+    ASSERT_TRUE(fromZero);
+    fromZero->Start(0);
+    ReadAllSound(*fromZero, &whole);
+    for (const std::int64_t start : {1700, 2500, 5000, 7740}) {
+        SCOPED_TRACE(start);
+        auto player = OpenOrFail(*path);
+        ASSERT_TRUE(player);
+        ::testing::internal::CaptureStderr();
+        player->Start(start);
+        const std::int64_t first = player->WaitFirstFrame(kWait);
+        std::vector<std::uint8_t> sound;
+        ReadAllSound(*player, &sound);
+        while (TakeDue(*player, 1 << 30) != nullptr) {
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "");
+        EXPECT_NEAR(first, start, TestSupport::kMovieFrameMs);
+        // The sound is the movie's own from the start on.
+        const std::size_t offset = static_cast<std::size_t>(start) * 44100 / 1000 * 4;
+        ASSERT_LE(offset + sound.size(), whole.size() + 4 * 1152);
+        int worst = 0;
+        for (std::size_t i = 0; i + 1 < std::min(sound.size(), whole.size() - offset); i += 2) {
+            const auto a = static_cast<std::int16_t>(sound[i] | sound[i + 1] << 8);
+            const auto b = static_cast<std::int16_t>(whole[offset + i] | whole[offset + i + 1] << 8);
+            worst = std::max(worst, std::abs(a - b));
+        }
+        EXPECT_LE(worst, 64) << sound.size() << " " << whole.size() - offset;
+    }
+}
+
 TEST(MoviePlayer, CutAndPictureLessFilesEnd)
 {
     const auto cut = TestSupport::TruncatedMovie(20000);

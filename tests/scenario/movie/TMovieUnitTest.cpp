@@ -1,7 +1,8 @@
 // Tests of the movie player on movies FFmpeg's encoders make, with its sound on the sound device
-// over the manual audio clock and a recording host: refusals, pictures at the clock's times, the
-// end and its result, skipping, picture-less and cut movies, display loss and restore, the sound
-// device stopping mid-movie, the music volume and the movie-draw hook.
+// over the manual audio clock and a recording host: refusals, pictures at the clock's times, a
+// movie not stepped at once after its start, the end and its result, skipping, picture-less and cut
+// movies, display loss and restore, the sound device stopping mid-movie, the music volume and the
+// movie-draw hook.
 #include "scenario/movie/TMovieUnit.h"
 
 #include "graphics/panels/TXeRGBPanel.h"
@@ -212,6 +213,41 @@ TEST_F(TMovieUnitTest, PicturesFollowTheSoundHeardAndTheEndHandsOverTheResult)
     EXPECT_EQ(sound_->BufferList().size(), 1u);
 }
 
+// The opening starts before the fade into the adventure, which runs no step of the adventure's: the
+// movie waits at its first picture, silent, and plays every picture from its first step on.
+TEST_F(TMovieUnitTest, AMovieNotYetSteppedWaitsAtItsFirstPictureAndThenShowsEveryOne)
+{
+    if (!Provide(TestSupport::ColourMovie(true)))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    TMovieUnit& unit = Unit(true, 0);
+    ASSERT_TRUE(unit.Play("TV01.mpg"));
+    unit.Start();
+    back_->TakeOutput();
+    back_->Advance(kRate); // a second with no step
+    host_.tick += 1000;
+    EXPECT_EQ(unit.ClockMs(), 0);
+    EXPECT_TRUE(TestSupport::ShowsMovieColourAt(Shown(unit), 0));
+    const std::vector<std::uint8_t> waited = back_->TakeOutput();
+    EXPECT_TRUE(std::all_of(waited.begin(), waited.end(), [](std::uint8_t b) { return b == 0; })) << "no sound yet";
+
+    unit.Update();
+    EXPECT_EQ(unit.ClockMs(), 0) << "the first step starts the clock";
+    std::vector<std::uint32_t> colours;
+    std::int64_t stepped = 0;
+    while (unit.Running() && stepped < 2 * kMovieMs) {
+        Step(unit, 20);
+        stepped += 20;
+        const std::int64_t clock = unit.ClockMs();
+        ASSERT_NEAR(clock, stepped, kMovieFrameMs);
+        ASSERT_TRUE(ShowsColourAt(unit, clock)) << "at " << clock << " shows " << std::hex << Shown(unit);
+        if (colours.empty() || !TestSupport::ColourNear(colours.back(), Shown(unit)))
+            colours.push_back(Shown(unit));
+    }
+    ASSERT_EQ(colours.size(), TestSupport::kMovieColours.size()) << "each colour once, in order";
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        EXPECT_TRUE(TestSupport::ColourNear(colours[i], TestSupport::kMovieColours[i])) << i;
+}
+
 TEST_F(TMovieUnitTest, TheEndHandsOverOnlyResultsOfZeroOrMore)
 {
     if (!Provide(TestSupport::ColourMovie(false)))
@@ -221,6 +257,7 @@ TEST_F(TMovieUnitTest, TheEndHandsOverOnlyResultsOfZeroOrMore)
         TMovieUnit& unit = Unit(true, code);
         ASSERT_TRUE(unit.Play("TV01.mpg"));
         unit.Start();
+        unit.Update(); // the first step starts the clock
         // Without sound the movie runs on the host's millisecond clock.
         // The last picture is shown from kMovieMs - kMovieFrameMs to kMovieMs.
         for (std::int64_t t = 0; t < kMovieMs - kMovieFrameMs; t += 10) {
@@ -292,6 +329,8 @@ TEST_F(TMovieUnitTest, StartAtATimeAndANegativeTimeStartsAtZero)
         const std::int64_t from = std::max<std::int64_t>(at, 0);
         EXPECT_EQ(unit.ClockMs(), from);
         EXPECT_TRUE(TestSupport::ShowsMovieColourAt(Shown(unit), from)) << at;
+        unit.Update();
+        EXPECT_EQ(unit.ClockMs(), from);
         Step(unit, 100);
         EXPECT_NEAR(unit.ClockMs(), from + 100, kMovieFrameMs);
     }
@@ -407,6 +446,7 @@ TEST_F(TMovieUnitTest, TheSoundPlaysAtTheMusicVolume)
         TMovieUnit& unit = Unit();
         ASSERT_TRUE(unit.Play("TV01.mpg"));
         unit.Start();
+        unit.Update();
         back_->TakeOutput();
         Step(unit, 500);
         const std::vector<std::uint8_t> out = back_->TakeOutput();
