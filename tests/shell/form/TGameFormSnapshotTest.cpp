@@ -4,7 +4,6 @@
 #include "platform/host/VirtualKeys.h"
 #include "platform/host/WindowEvent.h"
 #include "platform/input/SongInput.h"
-#include "platform/system/ClipboardSink.h"
 #include "platform/timer/headless/ManualTimer.h"
 #include "tests/shell/FormTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -224,7 +223,7 @@ TEST_F(TGameFormSnapshotTest, TheClipboardGetsThePictureWithTheOverlays)
 TEST_F(TGameFormSnapshotTest, ASnapshotNoClipboardTakesGoesToAFile)
 {
     CapEnable = 0;
-    SetClipboardSink([](std::span<const std::uint8_t>) { return false; });
+    clipboard.SetTakes(false);
     Show();
     std::ofstream(Snap(0)) << "x";
     testing::internal::CaptureStderr();
