@@ -6,7 +6,9 @@
 // (false) and the caller finds another place for the picture: a clipboard is a convenience, never
 // a reason to fail.
 //
-// Threads: any; the call returns once the tool has read the whole picture.
+// Threads: any; the call returns once the tool has read the whole picture, which can take a few
+// hundred milliseconds, so a caller that must not wait (a frame, the window's key path) hands the
+// picture to a thread of its own that calls it.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "platform/font/LogicalFont.h"
 #include "platform/fs/FileSystem.h"
 #include "shell/form/FormSettings.h"
+#include "shell/form/SnapshotWriter.h"
 #include "shell/sound/DSoundGameDevice.h"
 #include "shell/sound/GameSoundChannels.h"
 #include "shell/thread/TMainThread.h"
@@ -53,7 +54,7 @@ constexpr int kLargeFontHeight = -24;
 TGameForm::TGameForm(TComponent* owner, const AnsiString& scriptStem, const AnsiString& dataStem,
                      FormServices services, video::VideoWindow* window)
     : TWinControl(owner, window), FServices(std::move(services)), FDataStem(dataStem), FScriptStem(scriptStem),
-      FFont(std::make_unique<TFont>())
+      FFont(std::make_unique<TFont>()), FSnapshots(std::make_unique<SnapshotWriter>(FServices.programFolder))
 {
     InitDefaults();
 }
@@ -310,6 +311,8 @@ void TGameForm::FormDestroy()
         return;
     FDestroyed = true;
     FormHide();
+    // No thread takes snapshots any more: the last ones are put in place before the game ends.
+    FSnapshots->Finish();
     SaveIni();
     if (FSoundChannels != nullptr) {
         FSoundChannels->StopBGM(false);

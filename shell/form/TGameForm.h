@@ -7,6 +7,8 @@
 // - UI thread: construction, FormCreate, FormDestroy, FormShow, FormHide, the input handlers
 //   (PushInput), the hot keys and the window and full-screen switch (ChangeDisplayMode).
 // - Timer thread: GameTimerTimer only (atomics, no lock).
+// - Snapshot writer's thread: encodes the snapshots' pictures and puts them in files or on the
+//   clipboard; it touches nothing of the form (SnapshotWriter).
 // - Frame threads: the logic thread in its frame waits (FrameStep) and the wait thread in states 6
 //   and 7 (LoadingFrameStep). A step waits for its pulse without a lock, then runs Update and Draw
 //   under the frame lock; the wait thread's step runs a frame only while the state is still 6 or 7.
@@ -50,6 +52,7 @@ class TDSurface;
 } // namespace DirectX
 class DSoundGameDevice;
 class GameSoundChannels;
+class SnapshotWriter;
 class TFileMan;
 class TMainThread;
 class TWaitThread;
@@ -271,8 +274,11 @@ public:
     // full-screen switch when running); true when the event was one of them, which is consumed.
     bool HandleHotKey(const host::WindowEvent& event);
     // A picture of the screen to the next free "Snap%03d.png" (CapEnable) or to the clipboard.
-    // UI thread, or the logic thread inside a frame.
+    // UI thread, or the logic thread inside a frame. Copies the screen under the display lock and
+    // returns; the snapshot writer's thread encodes the picture and puts it in place.
     void TakeSnapshot(bool withCursor);
+    // The writer of the snapshots taken so far; FormDestroy writes what it still holds.
+    SnapshotWriter& Snapshots() { return *FSnapshots; }
 
     // ---- window and full-screen switch, closing ----
     // Makes the display again in a window (true) or full screen; false when none runs after it.
@@ -447,6 +453,7 @@ private:
     std::unique_ptr<TWaitThread> FWaitThread;
     std::unique_ptr<TMainThread> FLogicThread; // published as MainThread while it runs
     std::unique_ptr<DSoundGameDevice> FSoundDevice;
+    const std::unique_ptr<SnapshotWriter> FSnapshots; // the snapshots' encoding and output thread
     // Added from the logic thread (the movie player), called on the UI thread: guarded by FListenerLock.
     struct TListenerEntry {
         const void* owner;

@@ -1,10 +1,13 @@
 #include "game/SplashPicture.h"
 #include "platform/host/VirtualKeys.h"
 #include "shell/GameGlobals.h"
+#include "shell/form/SnapshotWriter.h"
 #include "shell/thread/TMainThread.h"
 #include "tests/game/GameWindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -64,6 +67,7 @@ TEST_F(GameWindowTest, HotKeysAreTakenBeforeTheInputQueue)
     Queue(WindowEvent::Kind::KeyDown, VK_SNAPSHOT);
     Queue(WindowEvent::Kind::KeyDown, VK_RETURN, ssAlt);
     ASSERT_TRUE(host.Step());
+    ASSERT_TRUE(window->Form()->Snapshots().WaitIdle(std::chrono::seconds(10)));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Snap000.png"));
     EXPECT_EQ(WindowMode, 0);
     EXPECT_EQ(window->Form()->QueuedInput(), 0u);

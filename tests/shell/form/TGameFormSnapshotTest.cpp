@@ -4,13 +4,16 @@
 #include "platform/host/VirtualKeys.h"
 #include "platform/host/WindowEvent.h"
 #include "platform/input/SongInput.h"
-#include "platform/system/ClipboardSink.h"
 #include "platform/timer/headless/ManualTimer.h"
 #include "tests/shell/FormTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "support/HeldClipboard.h"
+#include "shell/form/SnapshotWriter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 
@@ -58,10 +61,6 @@ protected:
     {
         audio::SetDefaultBackEnd(audioBack);
         timer::SetDefaultBackEnd(timerBack);
-        SetClipboardSink([this](std::span<const std::uint8_t> png) {
-            clipboard.emplace_back(png.begin(), png.end());
-            return true;
-        });
         const auto data = folder.Path() / "Game_Pak";
         std::filesystem::create_directories(data);
         const auto write = [&](const char* name, const shelltest::Bytes& bytes) {
@@ -75,16 +74,22 @@ protected:
     }
     ~TGameFormSnapshotTest() override
     {
+        clipboard.Release(); // the form writes the snapshots it still holds as it goes
         form.reset();
         CapEnable = 0;
-        SetClipboardSink({});
         timer::SetDefaultBackEnd(nullptr);
         audio::SetDefaultBackEnd(nullptr);
     }
 
-    void Show()
+    // Shown on the fixture's services, or on those given.
+    void Show(std::optional<FormServices> services = std::nullopt)
     {
-        Make();
+        if (services) {
+            form = std::make_unique<TGameForm>(nullptr, "Script", "Game", *services, window.get());
+            form->FormCreate();
+        } else {
+            Make();
+        }
         form->SetLogicThreadFactory([](TGameForm& f) { return std::make_unique<IdleThread>(f); });
         form->FormShow();
         ASSERT_TRUE(form->Running());
@@ -115,9 +120,38 @@ protected:
         return folder.Path() / name;
     }
 
+    // Every snapshot taken so far put in place.
+    void WaitForSnapshots() const { ASSERT_TRUE(form->Snapshots().WaitIdle(kLimit)) << "the snapshots were not written"; }
+
+    // Fills the work surface with a colour.
+    void Paint(std::uint32_t colour) { form->Pictures().workSurface->BoxFill(0, 0, 639, 479, colour); }
+
+    void PressPrintScreen()
+    {
+        WindowEvent e;
+        e.kind = WindowEvent::Kind::KeyDown;
+        e.key = VK_SNAPSHOT;
+        EXPECT_TRUE(form->HandleHotKey(e));
+    }
+
+    // Presses Print Screen once for each colour, painted before the press, with the clipboard held
+    // from the first hand-off on; true when every press returned while the first picture was still
+    // with the clipboard tool.
+    bool PressWhileTheToolIsBusy(const std::vector<std::uint32_t>& colours)
+    {
+        clipboard.Hold();
+        return clipboard.Returns([&] {
+            for (const std::uint32_t colour : colours) {
+                Paint(colour);
+                PressPrintScreen();
+            }
+        }, kLimit) && clipboard.WaitForHandOffs(1, kLimit) && clipboard.Pictures().empty();
+    }
+
+    static constexpr std::chrono::seconds kLimit{10}; // only bounds a hang
     std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
     std::shared_ptr<timer::ManualTimer> timerBack = std::make_shared<timer::ManualTimer>();
-    std::vector<std::vector<std::uint8_t>> clipboard;
+    TestSupport::HeldClipboard clipboard;
 };
 
 TEST_F(TGameFormSnapshotTest, TheFileHoldsTheShownPicture)
@@ -125,6 +159,7 @@ TEST_F(TGameFormSnapshotTest, TheFileHoldsTheShownPicture)
     Show();
     const Rgb shown = Front(); // the redraw presented the cursor too
     form->TakeSnapshot(true);
+    WaitForSnapshots();
     const auto withCursor = DecodePng(ReadFile(Snap(0)));
     ASSERT_TRUE(withCursor);
     EXPECT_EQ(withCursor->width, 640);
@@ -132,6 +167,7 @@ TEST_F(TGameFormSnapshotTest, TheFileHoldsTheShownPicture)
     EXPECT_TRUE(*withCursor == shown) << "the snapshot with the cursor is what the screen shows";
 
     form->TakeSnapshot(false);
+    WaitForSnapshots();
     const auto without = DecodePng(ReadFile(Snap(1)));
     ASSERT_TRUE(without);
     EXPECT_FALSE(*without == shown) << "the cursor is left out";
@@ -141,8 +177,9 @@ TEST_F(TGameFormSnapshotTest, TheFileHoldsTheShownPicture)
     // With the cursor hidden both keys give the same picture.
     form->SetCursorKind(-1);
     form->TakeSnapshot(true);
+    WaitForSnapshots();
     EXPECT_EQ(ReadFile(Snap(2)), ReadFile(Snap(1)));
-    EXPECT_TRUE(clipboard.empty());
+    EXPECT_TRUE(clipboard.Pictures().empty());
 }
 
 TEST_F(TGameFormSnapshotTest, NumbersFillTheGapsAndStopAt999Files)
@@ -151,14 +188,17 @@ TEST_F(TGameFormSnapshotTest, NumbersFillTheGapsAndStopAt999Files)
     std::ofstream(Snap(0)) << "x";
     std::ofstream(Snap(2)) << "x";
     form->TakeSnapshot(false);
+    WaitForSnapshots();
     EXPECT_TRUE(DecodePng(ReadFile(Snap(1)))) << "the first free number";
     form->TakeSnapshot(false);
+    WaitForSnapshots();
     EXPECT_TRUE(DecodePng(ReadFile(Snap(3))));
     for (int n = 4; n < 999; ++n)
         std::ofstream(Snap(n)) << "x";
     CapEnable = 0; // not even the clipboard gets one when every number is taken
     form->TakeSnapshot(false);
-    EXPECT_TRUE(clipboard.empty());
+    WaitForSnapshots();
+    EXPECT_TRUE(clipboard.Pictures().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Snap999.png"));
 }
 
@@ -167,8 +207,9 @@ TEST_F(TGameFormSnapshotTest, TheClipboardGetsThePictureWithTheOverlays)
     CapEnable = 0;
     Show();
     form->TakeSnapshot(false);
-    ASSERT_EQ(clipboard.size(), 1u);
-    const auto picture = DecodePng(clipboard[0]);
+    WaitForSnapshots();
+    ASSERT_EQ(clipboard.Pictures().size(), 1u);
+    const auto picture = DecodePng(clipboard.Pictures()[0]);
     ASSERT_TRUE(picture);
     EXPECT_FALSE(std::filesystem::exists(Snap(0)));
     // The overlays' left column is opaque: the logo at (8, 480 - 16), the notice at the lower right.
@@ -182,11 +223,12 @@ TEST_F(TGameFormSnapshotTest, TheClipboardGetsThePictureWithTheOverlays)
 TEST_F(TGameFormSnapshotTest, ASnapshotNoClipboardTakesGoesToAFile)
 {
     CapEnable = 0;
-    SetClipboardSink([](std::span<const std::uint8_t>) { return false; });
+    clipboard.SetTakes(false);
     Show();
     std::ofstream(Snap(0)) << "x";
     testing::internal::CaptureStderr();
     form->TakeSnapshot(false);
+    WaitForSnapshots();
     const std::string told = testing::internal::GetCapturedStderr();
     const auto picture = DecodePng(ReadFile(Snap(1)));
     ASSERT_TRUE(picture) << "the next free number";
@@ -202,6 +244,7 @@ TEST_F(TGameFormSnapshotTest, AFolderThatCannotBeWrittenGetsNoFile)
     form = std::make_unique<TGameForm>(nullptr, "Script", "Game", services, window.get());
     form->FormCreate();
     form->TakeSnapshot(false); // skipped silently
+    WaitForSnapshots();
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 }
 
@@ -232,6 +275,7 @@ TEST_F(TGameFormSnapshotTest, HotKeys)
         e.key = c.key;
         e.shift = c.shift;
         EXPECT_EQ(form->HandleHotKey(e), c.consumed) << c.name;
+        WaitForSnapshots();
         files += c.files;
         EXPECT_EQ(std::filesystem::exists(Snap(files)), false) << c.name;
         EXPECT_EQ(files == 0 || std::filesystem::exists(Snap(files - 1)), true) << c.name;
@@ -263,14 +307,103 @@ TEST_F(TGameFormSnapshotTest, PrintScreenIsLeftToTheSongKeyboardWhileItIsAcquire
         e.shift = shift;
         EXPECT_TRUE(form->HandleHotKey(e)) << "consumed, not passed on as a key";
     }
+    WaitForSnapshots();
     EXPECT_FALSE(std::filesystem::exists(Snap(0))) << "the song screen takes these";
     song.UnacquireKeyboard();
     WindowEvent e;
     e.kind = WindowEvent::Kind::KeyDown;
     e.key = VK_SNAPSHOT;
     EXPECT_TRUE(form->HandleHotKey(e));
+    WaitForSnapshots();
     EXPECT_TRUE(std::filesystem::exists(Snap(0)));
     EXPECT_FALSE(std::filesystem::exists(Snap(1)));
+}
+
+// A snapshot is copied at the press and written later: presses made while the clipboard tool still
+// reads the first picture return at once, and the tool gets the pictures in the order of the presses.
+TEST_F(TGameFormSnapshotTest, PressesWhileTheClipboardToolIsBusyReachItInOrder)
+{
+    CapEnable = 0;
+    Show();
+    const std::vector<std::uint32_t> colours{0x112233, 0x445566, 0x778899, 0xAABBCC};
+    ASSERT_TRUE(PressWhileTheToolIsBusy(colours)) << "a press waited for the clipboard tool";
+    clipboard.Release();
+    WaitForSnapshots();
+    const auto pictures = clipboard.Pictures();
+    ASSERT_EQ(pictures.size(), colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto picture = DecodePng(pictures[i]);
+        ASSERT_TRUE(picture) << i;
+        EXPECT_EQ(picture->width, 640);
+        EXPECT_EQ(picture->height, 480);
+        EXPECT_EQ(picture->pixels[240 * 640 + 320], colours[i]) << "picture " << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Snap(0)));
+}
+
+// Pictures no clipboard tool takes go to files: the numbers follow the presses, however many
+// pictures wait behind a slow tool, and skip a number already taken.
+TEST_F(TGameFormSnapshotTest, PressesWhileNoClipboardToolTakesThemGetTheNextNumbersInOrder)
+{
+    CapEnable = 0;
+    clipboard.SetTakes(false);
+    Show();
+    std::ofstream(Snap(1)) << "x";
+    const std::vector<std::uint32_t> colours{0x112233, 0x445566, 0x778899};
+    testing::internal::CaptureStderr();
+    const bool returned = PressWhileTheToolIsBusy(colours);
+    const bool nothingYet = !std::filesystem::exists(Snap(0));
+    clipboard.Release();
+    form->Snapshots().WaitIdle(kLimit);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(returned) << "a press waited for the clipboard tool";
+    EXPECT_TRUE(nothingYet) << "the first picture is still with the tool";
+    const int numbers[] = {0, 2, 3};
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto picture = DecodePng(ReadFile(Snap(numbers[i])));
+        ASSERT_TRUE(picture) << "Snap00" << numbers[i] << ".png";
+        EXPECT_EQ(picture->pixels[240 * 640 + 320], colours[i]) << "Snap00" << numbers[i] << ".png";
+        const std::size_t end = told.find('\n', line);
+        EXPECT_NE(told.substr(line, end - line).find("Snap00" + std::to_string(numbers[i]) + ".png"),
+                  std::string::npos)
+            << told;
+        line = end + 1;
+    }
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 3) << told;
+    EXPECT_FALSE(std::filesystem::exists(Snap(4)));
+}
+
+// The form is destroyed while snapshots wait: the clipboard tool lets the first go only once the
+// form has begun to hide, so the others are still queued when the writer is told to finish. Each
+// arrives whole under its number, and no temporary file is left.
+TEST_F(TGameFormSnapshotTest, AFormDestroyedWithSnapshotsPendingWritesThemWhole)
+{
+    CapEnable = 0;
+    clipboard.SetTakes(false);
+    FormServices services = Services();
+    services.postQuit = [this] { clipboard.Release(); };
+    Show(services);
+    const std::vector<std::uint32_t> colours{0x112233, 0x445566, 0x778899};
+    ASSERT_TRUE(PressWhileTheToolIsBusy(colours)) << "a press waited for the clipboard tool";
+    testing::internal::CaptureStderr();
+    auto destroyed = std::async(std::launch::async, [this] { form.reset(); });
+    const bool ended = destroyed.wait_for(kLimit) == std::future_status::ready;
+    clipboard.Release(); // in case the form never hid
+    destroyed.get();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the form's end did not finish";
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto picture = DecodePng(ReadFile(Snap(static_cast<int>(i))));
+        ASSERT_TRUE(picture) << "Snap00" << i << ".png";
+        EXPECT_EQ(picture->pixels[240 * 640 + 320], colours[i]) << "Snap00" << i << ".png";
+    }
+    std::vector<std::string> snapshots;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().starts_with("Snap"))
+            snapshots.push_back(entry.path().filename().string());
+    std::ranges::sort(snapshots);
+    EXPECT_EQ(snapshots, (std::vector<std::string>{"Snap000.png", "Snap001.png", "Snap002.png"}));
 }
 
 } // namespace
