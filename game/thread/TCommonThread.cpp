@@ -265,6 +265,10 @@ void TCommonThread::EndAdventure()
     request_ = arRun;
     if (adventure_ != nullptr && adventure_->IsRunning())
         return;
+    // A script that failed ends the story as one that ended does, but the player is told why:
+    // between frames, once.
+    if (const AnsiString failure = adventure_ != nullptr ? adventure_->TakeFailure() : AnsiString(); !failure.empty())
+        Application().MessageBox(failure, "Game Error", mbOK | mbIconStop);
     const int result = ResultValue();
     if (result >= arSong && result <= arLoaded)
         request_ = static_cast<std::int8_t>(result);
