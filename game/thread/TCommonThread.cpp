@@ -67,7 +67,7 @@ void TCommonThread::RunStep(int dp)
 void TCommonThread::SaveSettings()
 {
     if (!SaveUserConfig(records_->config, Form().SettingsPath()))
-        std::fprintf(stderr, "tvqe: the settings \"%s\" could not be written\n", Form().SettingsPath().c_str());
+        TellUnsaved("settings", Form().SettingsPath());
 }
 
 void TCommonThread::SaveSystem()
@@ -79,7 +79,7 @@ void TCommonThread::SaveSystem()
     }
     if (SaveSystemData(folder, records_->system, records_->readMes))
         return;
-    std::fprintf(stderr, "tvqe: the system save \"%s\" could not be written\n", SystemSaveName);
+    TellUnsaved("system save", SaveFilePath(folder, SystemSaveName));
     FormShellServices(Form()).PlaySystemSE(kSaveErrorSound);
 }
 
@@ -100,8 +100,8 @@ void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder)
     std::filesystem::rename(file, kept, error);
     FileSystem::NoteChanged(kept);
     if (error)
-        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n",
-                     kept.filename().c_str(), error.message().c_str());
+        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n", kept.c_str(),
+                     error.message().c_str());
 }
 
 // ---- the top of the thread ----
