@@ -143,7 +143,8 @@ void TAvgUnit::NoteFailure()
     const AnsiString name = scripts.ChkIsPack() ? scripts.Pack()->PackName() : scripts.Directory();
     const std::filesystem::path native = FileSystem::NativePath(name);
     const std::string source = CodePage::FromUtf8(std::filesystem::absolute(native, error).string());
-    failure_ = Format("The script \"%s\" in \"%s\" failed at offset %u: %s. The story ends here.",
+    // Three lines, so that the box stays narrower than the screen.
+    failure_ = Format("The script \"%s\" in \"%s\" failed at offset %u:\n%s.\nThe story ends here.",
                       ScriptFile::FileName(failure->script).c_str(), source.c_str(), failure->pc, failure->what.c_str());
 }
 

@@ -32,8 +32,9 @@ constexpr const char* kSoundFailed = "DirectSoundの初期化に失敗しまし�
 constexpr const char* kDisplayFailed = "DirectDrawの初期化に失敗しました。";
 constexpr const char* kAskFullScreen = "ウィンドウモードでの初期化に失敗しました。\nフルスクリーンにしますか？";
 constexpr const char* kError = "Error";
-// What keeps the game from being read, told at start; the game still runs.
-constexpr const char* kNoTextFace = "No font that shows the game's text is installed, so its text windows stay empty. "
+// What keeps the game from being read, told at start; the game still runs. Two lines, so that the
+// box stays narrower than the screen.
+constexpr const char* kNoTextFace = "No font that shows the game's text is installed, so its text windows stay empty.\n"
                                     "Install the package fonts-wqy-zenhei and start the game again.";
 constexpr const char* kGameError = "Game Error";
 

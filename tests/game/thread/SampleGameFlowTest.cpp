@@ -250,9 +250,9 @@ TEST_F(HostileScriptFlowTest, AScriptThatJumpsOutOfItsCodeIsToldAndTheGameGoesBa
     const std::string& text = boxes[0].text;
     const std::string where =
         "The script \"scr00001.dvo\" in \"" + (folder.Path() / "Script_Pak").string() + "\" failed at offset ";
-    EXPECT_EQ(text.rfind(where, 0), 0u) << text << "\n" << where;
-    EXPECT_NE(text.find(": the jump leads to "), std::string::npos) << text;
-    EXPECT_NE(text.find(", outside the code. The story ends here."), std::string::npos) << text;
+    EXPECT_EQ(text.rfind(where, 0), 0u) << text;
+    EXPECT_NE(text.find(":\nthe jump leads to "), std::string::npos) << text;
+    EXPECT_NE(text.find(", outside the code.\nThe story ends here."), std::string::npos) << text;
     EXPECT_EQ(log.back(), "save settings") << "the game ended by the title's exit";
 }
 

@@ -82,7 +82,7 @@ TEST_F(TAvgUnitLifecycle, AScriptThatFailsKeepsWhyForThePlayer)
     const std::string scripts = (folder_.Native() / "Scripts").string();
     EXPECT_EQ(std::string(unit_->TakeFailure().c_str()),
               "The script \"scr00001.dvo\" in \"" + scripts + "\" failed at offset " + std::to_string(jump) +
-                  ": the jump leads to " + std::to_string(jump + 5000) + ", outside the code. The story ends here.");
+                  ":\nthe jump leads to " + std::to_string(jump + 5000) + ", outside the code.\nThe story ends here.");
     EXPECT_EQ(unit_->TakeFailure(), "") << "taken once";
 
     WriteScene("push 1");
