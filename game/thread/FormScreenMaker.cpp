@@ -128,6 +128,7 @@ public:
     void LoadResume() override { Object().LoadResume(); }
     void Resume() override { Object().Resume(); }
     bool IsRunning() const override { return Object().IsRunning(); }
+    AnsiString TakeFailure() override { return Object().TakeFailure(); }
     void Update(int elapsed) override { Object().Update(elapsed); }
     TXeRGBPanel* Panel() const override { return Object().AvgPanel(); }
     void OnConfigMenuClose(std::int32_t code) override { Object().OnConfigMenuClose(code); }

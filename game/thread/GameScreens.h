@@ -39,6 +39,8 @@ public:
     virtual void LoadResume() = 0;
     virtual void Resume() = 0;
     virtual bool IsRunning() const = 0;
+    // Why the story stopped when its script failed (empty when it ended as written); taken once.
+    virtual AnsiString TakeFailure() = 0;
     // The per-frame step, with the pulses elapsed.
     virtual void Update(int elapsed) = 0;
     virtual TXeRGBPanel* Panel() const = 0;

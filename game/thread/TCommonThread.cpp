@@ -68,7 +68,7 @@ void TCommonThread::RunStep(int dp)
 void TCommonThread::SaveSettings()
 {
     if (!SaveUserConfig(records_->config, Form().SettingsPath()))
-        std::fprintf(stderr, "tvqe: the settings \"%s\" could not be written\n", Form().SettingsPath().c_str());
+        TellUnsaved("settings", Form().SettingsPath());
 }
 
 void TCommonThread::SaveSystem()
@@ -80,7 +80,7 @@ void TCommonThread::SaveSystem()
     }
     if (SaveSystemData(folder, records_->system, records_->readMes))
         return;
-    std::fprintf(stderr, "tvqe: the system save \"%s\" could not be written\n", SystemSaveName);
+    TellUnsaved("system save", SaveFilePath(folder, SystemSaveName));
     FormShellServices(Form()).PlaySystemSE(kSaveErrorSound);
 }
 
@@ -101,8 +101,8 @@ void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder)
     std::filesystem::rename(file, kept, error);
     FileSystem::NoteChanged(kept);
     if (error)
-        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n",
-                     kept.filename().c_str(), error.message().c_str());
+        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n", kept.c_str(),
+                     error.message().c_str());
 }
 
 // ---- the top of the thread ----
@@ -287,6 +287,10 @@ void TCommonThread::EndAdventure()
     request_ = arRun;
     if (adventure_ != nullptr && adventure_->IsRunning())
         return;
+    // A script that failed ends the story as one that ended does, but the player is told why:
+    // between frames, once.
+    if (const AnsiString failure = adventure_ != nullptr ? adventure_->TakeFailure() : AnsiString(); !failure.empty())
+        Application().MessageBox(failure, "Game Error", mbOK | mbIconStop);
     const int result = ResultValue();
     if (result >= arSong && result <= arLoaded)
         request_ = static_cast<std::int8_t>(result);

@@ -6,39 +6,53 @@
 #include "platform/audio/sdl/SdlAudio.h"
 
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace audio {
 
 namespace {
 
-// Opens each output on the first back end of the list that can open it.
+// Opens each output on SDL when it can, else on the silent back end, and keeps SDL's reason.
 class FallbackAudio final : public BackEnd {
 public:
     FallbackAudio()
     {
-        if (sdl_.Start())
-            list_.push_back(&sdl_);
-        list_.push_back(&silent_);
+        started_ = sdl_.Start();
+        if (!started_)
+            unheard_ = SdlAudio::LastError();
     }
 
-    const char* Name() const override { return list_.front()->Name(); }
+    const char* Name() const override { return started_ ? sdl_.Name() : silent_.Name(); }
 
     std::unique_ptr<OutputStream> Open(const PcmFormat& format, Renderer& renderer) override
     {
-        for (BackEnd* backEnd : list_)
-            if (auto output = backEnd->Open(format, renderer))
+        if (!format.Valid())
+            return nullptr;
+        if (started_) {
+            auto output = sdl_.Open(format, renderer);
+            std::lock_guard guard(lock_);
+            unheard_ = output ? std::string() : SdlAudio::LastError();
+            if (output)
                 return output;
-        return nullptr;
+        }
+        return silent_.Open(format, renderer);
     }
 
     // SDL's and the silent back end's clocks are the same monotonic clock.
     std::int64_t NowNs() const override { return silent_.NowNs(); }
 
+    std::string Unheard() const override
+    {
+        std::lock_guard guard(lock_);
+        return unheard_;
+    }
+
 private:
     SdlAudio sdl_;
     SilentAudio silent_;
-    std::vector<BackEnd*> list_;
+    bool started_ = false;
+    mutable std::mutex lock_; // guards unheard_
+    std::string unheard_;
 };
 
 std::mutex defaultLock; // guards defaultBackEnd

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace audio {
 
@@ -53,11 +54,15 @@ public:
     // The tracker that event sets of devices on this back end report to (the manual clock waits
     // on it); null when nothing waits.
     virtual std::shared_ptr<NotifyTracker> Tracker() const { return nullptr; }
+    // Why the last output opened is not heard: empty when it is, or when silence was chosen (a
+    // test's clock, SDL's dummy driver named by SDL_AUDIODRIVER). Control threads.
+    virtual std::string Unheard() const { return {}; }
 };
 
 // The back end chosen for the process: each output opens on SDL2 when SDL has a sound device it
-// can open, on the silent back end otherwise (both run on the monotonic clock). Made on first
-// use; SetDefaultBackEnd replaces it (tests choose theirs explicitly).
+// can open, on the silent back end otherwise (both run on the monotonic clock), which Unheard
+// then explains with SDL's error. Made on first use; SetDefaultBackEnd replaces it (tests choose
+// theirs explicitly).
 BackEnd& DefaultBackEnd();
 void SetDefaultBackEnd(std::shared_ptr<BackEnd> backEnd);
 

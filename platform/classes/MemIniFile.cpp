@@ -107,6 +107,11 @@ TMemIniFile::TMemIniFile(AnsiString fileName) : FFileName(std::move(fileName))
         readable_ = !error;
         return;
     }
+    // A folder in the file's place cannot be read (the stream would raise reading it).
+    if (!std::filesystem::is_regular_file(path, error)) {
+        readable_ = false;
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.is_open() || in.bad()) {

@@ -84,6 +84,7 @@ std::optional<FaceLocation> Describe(const FcPattern* face)
     FcChar8* family = nullptr;
     if (FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch)
         location.family = reinterpret_cast<const char*>(family);
+    location.showsCjk = ShowsCjk(face);
     return location;
 }
 
@@ -108,6 +109,17 @@ int CodePageOfCharset(std::uint8_t charSet)
     case SHIFTJIS_CHARSET: return CodePage::ShiftJis;
     case GB2312_CHARSET: return CodePage::Gbk;
     default: return CodePage::Ansi();
+    }
+}
+
+bool ShowsTextOf(const FaceLocation& face, std::uint8_t charSet)
+{
+    switch (CodePageOfCharset(charSet)) {
+    case CodePage::ShiftJis:
+    case CodePage::Gbk:
+    case 949:
+    case 950: return face.showsCjk;
+    default: return true;
     }
 }
 

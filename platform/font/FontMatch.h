@@ -12,11 +12,16 @@ struct FaceLocation {
     std::string file;
     int index = 0;        // face index inside a collection
     std::string family;   // UTF-8
+    bool showsCjk = false; // holds CJK ideographs
 };
 
 // The code page a font's character set stands for: its text and its face name are in it.
 // DEFAULT_CHARSET and unknown sets give the process's ANSI code page.
 int CodePageOfCharset(std::uint8_t charSet);
+
+// Whether text in the code page of `charSet` can be read in the face: any face shows a single-byte
+// code page; the Japanese, Chinese and Korean ones need a face that holds CJK ideographs.
+bool ShowsTextOf(const FaceLocation& face, std::uint8_t charSet);
 
 // The installed face for `font`: fontconfig's best match for its face name, weight, slant and
 // pitch (monospaced when fixed pitch is asked) in the language of its code page. The system draws

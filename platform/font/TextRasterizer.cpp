@@ -375,6 +375,14 @@ std::string FamilyOf(const LogicalFont& font)
     return location ? location->family : std::string();
 }
 
+bool CanShow(const LogicalFont& font)
+{
+    Rasterizer& rasterizer = Rasterizer::Instance();
+    std::lock_guard guard(rasterizer.Lock());
+    const std::optional<FaceLocation>& location = rasterizer.Locate(font);
+    return location && ShowsTextOf(*location, font.charSet);
+}
+
 bool IsAntialiased(const LogicalFont& font) { return Antialiased(font); }
 
 } // namespace TextRasterizer

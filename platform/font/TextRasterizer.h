@@ -56,6 +56,8 @@ bool Measure(const LogicalFont& font, std::string_view text, TextExtent* extent)
 bool Rasterize(const LogicalFont& font, std::string_view text, const CoverageSink& sink, TextExtent* extent = nullptr);
 // The family name (UTF-8) of the face the font is drawn with; empty when there is none.
 std::string FamilyOf(const LogicalFont& font);
+// Whether the font's text can be read: a face is installed that shows its code page (ShowsTextOf).
+bool CanShow(const LogicalFont& font);
 // Whether the font is rendered with grey levels.
 bool IsAntialiased(const LogicalFont& font);
 

@@ -1,5 +1,6 @@
 #include "scenario/adventure/AvgHost.h"
 
+#include "scenario/saves/SaveFile.h"
 #include "shell/GameGlobals.h"
 #include "shell/config/TUserConfig.h"
 #include "shell/form/TGameForm.h"
@@ -50,6 +51,6 @@ void FormAvgHost::RefreshHover()
 void FormAvgHost::SaveConfig(const TUserConfig& config)
 {
     // The form's settings file, the one the logic thread reads and writes.
-    if (GameForm != nullptr)
-        SaveUserConfig(config, GameForm->SettingsPath());
+    if (GameForm != nullptr && !SaveUserConfig(config, GameForm->SettingsPath()))
+        TellUnsaved("settings", GameForm->SettingsPath());
 }

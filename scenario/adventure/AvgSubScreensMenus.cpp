@@ -8,6 +8,7 @@
 #include "scenario/adventure/AvgWaits.h"
 #include "scenario/adventure/QuickSave.h"
 #include "scenario/menus/TSaveMenu.h"
+#include "scenario/saves/SaveFile.h"
 #include "scenario/saves/SaveSlot.h"
 #include "scenario/stage/TStageUnit.h"
 #include "scenario/windows/TSubWinUnit.h"
@@ -190,6 +191,8 @@ bool AvgSubScreens::QuickSave()
         return false;
     RegistryHold<TXeRGBBits> drawn(nullptr);
     const bool saved = WriteQuickSave(host_.SaveFolder(), host_.Records(), ThumbnailScreen(drawn));
+    if (!saved)
+        TellUnsaved("quick save", SaveFilePath(host_.SaveFolder(), SaveSlotName(kQuickSaveSlot)));
     host_.PlaySystemSE(saved ? "SysSEOK" : "SysSEErr");
     return true;
 }

@@ -89,6 +89,9 @@ public:
     void LoadResume();
     void Resume();
     bool IsRunning() const { return running_; }
+    // Why the story stopped when its script failed, for the player's box (the script's file, the
+    // instruction's offset and the failure); taken once, empty when the script ended as written.
+    AnsiString TakeFailure();
     // The per-frame step; nothing for 0 frames.
     void Update(int frames);
 
@@ -190,6 +193,8 @@ private:
     void StepParts(int frames, bool fast);
     void StepWaitState(int frames, bool fast);
     void RunEngine();
+    // Keeps the engine's failure, when the script halted on one, as the player's text.
+    void NoteFailure();
     void Click();
     void FinishClickWait();
     bool WindowsIdle() const;
@@ -256,6 +261,7 @@ private:
     std::unique_ptr<TSubWinUnit> windows_;
 
     bool running_ = false;
+    AnsiString failure_;
     AvgWaits waits_;
     AvgModes modes_;
     AvgTalking talking_;

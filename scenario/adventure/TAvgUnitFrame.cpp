@@ -1,7 +1,13 @@
-// TAvgUnit: the per-frame step with its wait states, the click and the click wait.
+// TAvgUnit: the per-frame step with its wait states, the end of the script with its failure, the
+// click and the click wait.
 #include "scenario/adventure/TAvgUnit.h"
 
+#include "base/packs/TFileMan.h"
+#include "base/packs/TXePack.h"
 #include "graphics/panels/TXeRGBPanel.h"
+#include "platform/classes/Format.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/FileSystem.h"
 #include "scenario/adventure/AvgHost.h"
 #include "scenario/choice/TExSelUnit.h"
 #include "scenario/records/TGameState.h"
@@ -10,6 +16,10 @@
 #include "scenario/windows/TSubWinUnit.h"
 #include "shell/config/TUserConfig.h"
 #include "shell/sound/GameSoundChannels.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 bool TAvgUnit::Skipping() const { return modes_.Skipping(State().GetNoSkip()); }
 
@@ -111,6 +121,7 @@ void TAvgUnit::RunEngine()
     int budget = TScriptEngine::StepBound;
     for (int runs = 0; runs < kRunsPerFrame && budget > 0 && running_ && waits_.State() == WaitState::Run && !s.GetStop(); ++runs) {
         if (engine_->Run(budget)) {
+            NoteFailure();
             HandBack(kResultHalted);
             return;
         }
@@ -119,6 +130,25 @@ void TAvgUnit::RunEngine()
         budget -= engine_->StepsTaken();
     }
 }
+
+void TAvgUnit::NoteFailure()
+{
+    const auto& failure = engine_->GetFailure();
+    failure_.clear();
+    if (!failure)
+        return;
+    // The pack or folder as the player finds it on disk; the text is in the game's code page.
+    const TFileMan& scripts = context_.scripts;
+    std::error_code error;
+    const AnsiString name = scripts.ChkIsPack() ? scripts.Pack()->PackName() : scripts.Directory();
+    const std::filesystem::path native = FileSystem::NativePath(name);
+    const std::string source = CodePage::FromUtf8(std::filesystem::absolute(native, error).string());
+    // Three lines, so that the box stays narrower than the screen.
+    failure_ = Format("The script \"%s\" in \"%s\" failed at offset %u:\n%s.\nThe story ends here.",
+                      ScriptFile::FileName(failure->script).c_str(), source.c_str(), failure->pc, failure->what.c_str());
+}
+
+AnsiString TAvgUnit::TakeFailure() { return std::exchange(failure_, AnsiString()); }
 
 void TAvgUnit::Click()
 {

@@ -3,14 +3,13 @@
 
 #include "scenario/adventure/AvgHost.h"
 #include "scenario/records/TGameState.h"
+#include "scenario/saves/SaveFile.h"
 #include "scenario/saves/SaveSlot.h"
 #include "scenario/script/TScriptEngine.h"
 #include "scenario/text/MessagePieces.h"
 #include "scenario/text/TextPrint.h"
 #include "scenario/windows/TSubWinUnit.h"
 #include "shell/config/TUserConfig.h"
-
-#include <cstdio>
 
 // The message window or novel window the record's pieces go to.
 class TAvgUnit::MessageSink final : public MessageWindowSink {
@@ -43,7 +42,7 @@ void TAvgUnit::WriteAutoSave()
     constexpr int kAutoSaveSlot = 0;
     if (SaveGameSlot(context_.host.SaveFolder(), kAutoSaveSlot, context_.records))
         return;
-    std::fprintf(stderr, "tvqe: the automatic save \"%s\" could not be written\n", SaveSlotName(kAutoSaveSlot).c_str());
+    TellUnsaved("automatic save", SaveFilePath(context_.host.SaveFolder(), SaveSlotName(kAutoSaveSlot)));
     context_.host.PlaySystemSE("SysSEErr", dataFiles_);
 }
 

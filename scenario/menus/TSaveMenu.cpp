@@ -6,6 +6,7 @@
 #include "graphics/panels/TXeRGBText.h"
 #include "platform/classes/Format.h"
 #include "scenario/records/TGameState.h"
+#include "scenario/saves/SaveFile.h"
 #include "scenario/saves/SaveSlot.h"
 #include "shell/GameGlobals.h"
 #include "shell/helpers/PictureLoading.h"
@@ -402,6 +403,8 @@ void TSaveMenu::DoSaveLoad()
         return;
     const bool done = SaveOrLoad(entry);
     FServices.PlaySystemSE(done ? kOkSound : kErrorSound);
+    if (!done && FMode == kModeSave)
+        TellUnsaved("save", SaveFilePath(FServices.ProgramFolder(), SaveSlotName(FileNumber(entry))));
     if (FMode == kModeSave) {
         ReadSlotInfo(entry);
         ShowSlots();

@@ -1,4 +1,4 @@
-// Save file header, coding, atomic write and bounded read.
+// Save file header, coding, atomic write, bounded read and the failed write's line.
 #include "scenario/saves/SaveFile.h"
 
 #include "base/codecs/TRangeCoder.h"
@@ -6,6 +6,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/fs/FileSystem.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -84,4 +85,9 @@ std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, s
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+void TellUnsaved(const char* what, const AnsiString& path)
+{
+    std::fprintf(stderr, "tvqe: the %s \"%s\" could not be written\n", what, FileSystem::NativePath(path).c_str());
 }

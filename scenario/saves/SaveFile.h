@@ -1,5 +1,6 @@
 // What both kinds of save file share: the 8-byte header, range coding of a whole image, the file
-// name in the save folder, the write that never damages the file it replaces and the bounded read.
+// name in the save folder, the write that never damages the file it replaces, the bounded read and
+// the line that tells a failed write.
 #pragma once
 
 #include "platform/classes/AnsiString.h"
@@ -29,3 +30,6 @@ bool WriteSaveFile(const AnsiString& path, std::span<const unsigned char> bytes)
 // The whole file when its size lies in [minSize, maxSize]; empty when it is missing, cannot be read
 // or has another size.
 std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, std::size_t minSize, std::size_t maxSize);
+// Tells on stderr that the `what` ("save", "system save", "settings" ...) at `path`, a game name,
+// could not be written, naming the file by its path on disk.
+void TellUnsaved(const char* what, const AnsiString& path);

@@ -1,5 +1,6 @@
 // The engine's core instructions other than the plain ones: calls and returns, the halt, flags and
 // variables, name texts and the scene start.
+#include "platform/classes/Format.h"
 #include "scenario/records/TGameState.h"
 #include "scenario/records/TSystemState.h"
 #include "scenario/script/OpcodeTable.h"
@@ -78,12 +79,23 @@ void TScriptEngine::RunCore(std::uint16_t opcode)
 
 void TScriptEngine::Call()
 {
-    const auto target = script_.TargetAt(static_cast<std::uint32_t>(context_.state.PopValue()));
+    const std::int32_t offset = context_.state.PopValue();
+    const auto target = script_.TargetAt(static_cast<std::uint32_t>(offset));
     if (!target)
-        Halt();
+        Fail(Format("the call names the target record at %d, which the script does not have", offset).c_str());
     else
         CallTarget(*target);
 }
+
+namespace {
+
+// A call into another script that cannot be made, for the failure: the call's text, then why.
+std::string CallFailure(std::string_view text, const char* why)
+{
+    return "the call leads to \"" + std::string(text) + "\", " + why;
+}
+
+} // namespace
 
 void TScriptEngine::CallTarget(const ScriptFile::Target& target)
 {
@@ -93,7 +105,10 @@ void TScriptEngine::CallTarget(const ScriptFile::Target& target)
     const bool here = target.kind == ScriptFile::CallHere && target.block && script_.LabelEntry(*target.block) != ScriptFile::NoEntry;
     const bool other = target.kind == ScriptFile::CallOther && target.text;
     if (!here && !other) {
-        Halt();
+        Fail(target.kind == ScriptFile::CallHere    ? "the call leads to no block of the script"
+             : target.kind == ScriptFile::CallOther ? "the call's target record is cut short"
+                                                    : Format("the call's target record is of the unknown kind %u",
+                                                             static_cast<unsigned>(target.kind)).c_str());
         return;
     }
     s.PushFrame({s.GetScriptNumber(), s.GetScriptStamp(), nextPc_, s.GetValueBase(), s.GetValueCount(), s.GetFrameWord1(), s.GetFrameWord2()});
@@ -107,9 +122,18 @@ void TScriptEngine::CallTarget(const ScriptFile::Target& target)
     // not load or a label it lacks halts the script with the call's frame in place.
     std::int32_t script = 0;
     std::string label;
-    const auto block = ResolveCallTarget(*target.text, s.GetScriptNumber(), script, label) && LoadScript(script) ? script_.FindLabel(label) : std::nullopt;
+    const std::string_view text = *target.text;
+    if (!ResolveCallTarget(text, s.GetScriptNumber(), script, label)) {
+        Fail(CallFailure(text, "which names no script and label"));
+        return;
+    }
+    if (!LoadScript(script)) {
+        Fail(CallFailure(text, "whose script is missing or damaged"));
+        return;
+    }
+    const auto block = script_.FindLabel(label);
     if (!block) {
-        Halt();
+        Fail(CallFailure(text, "a label its script does not have"));
         return;
     }
     s.SetScript(script_.Number(), script_.Stamp());
@@ -126,7 +150,7 @@ void TScriptEngine::Return()
     const TCallFrame frame = s.PopFrame();
     const std::int32_t result = s.GetValueCount() > frame.FValueCount ? s.PopValue() : 0;
     if (!LoadScript(frame.FScriptNumber)) {
-        Halt();
+        Fail("the return leads back into \"" + ScriptFile::FileName(frame.FScriptNumber) + "\", which is missing or damaged");
         return;
     }
     s.SetScript(script_.Number(), script_.Stamp());
@@ -142,8 +166,15 @@ void TScriptEngine::Return()
 void TScriptEngine::StartSceneAt(std::uint32_t offset)
 {
     const auto target = script_.TargetAt(offset);
-    if (!target || !target->text || !StartScene(*target->text)) {
-        Halt();
+    if (!target || !target->text) {
+        Fail(Format("the scene start names the target record at %d, which holds no scene name",
+                    static_cast<std::int32_t>(offset))
+                 .c_str());
+        return;
+    }
+    if (!StartScene(*target->text)) {
+        Fail("the scene \"" + std::string(*target->text) +
+             "\" cannot start: the scene table does not have it, or its script is missing or damaged");
         return;
     }
     context_.screen.RebuildFromRecord();

@@ -83,6 +83,13 @@ bool RunOne(Machine& m)
         return false;
     std::int32_t* const top = m.values + m.count; // one past the top value
     const std::uint32_t pc = m.pc;
+    // A jump that would leave the code is not taken: the script fails at the jump, where its
+    // writer can find the mistake.
+    if constexpr (Op == Opcodes::Jump || Op == Opcodes::JumpIfZero || Op == Opcodes::JumpIfNotZero) {
+        const bool taken = Op == Opcodes::Jump || (top[-1] == 0) == (Op == Opcodes::JumpIfZero);
+        if (taken && pc + static_cast<std::uint32_t>(Operand(m, pc)) >= m.code.size())
+            return false;
+    }
     m.count += info.pushes - info.pops;
     m.pc = pc + 2 + info.operandSize;
     // Jumps are relative to the jump instruction itself.

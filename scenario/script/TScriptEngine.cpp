@@ -6,11 +6,11 @@
 #include "scenario/script/OpcodeTable.h"
 #include "scenario/script/ScriptBytes.h"
 #include "scenario/script/ScriptScreen.h"
+#include "platform/classes/Format.h"
 #include "shell/GameExceptions.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 TScriptEngine::TScriptEngine(const Context& context) : context_(context) {}
 
@@ -52,6 +52,7 @@ std::optional<std::uint32_t> TScriptEngine::GetScriptStamp(std::int32_t number)
 
 bool TScriptEngine::StartScene(std::string_view name)
 {
+    failure_.reset();
     if (!scenes_.IsLoaded() || name.size() >= TGameState::SceneNameSize)
         return false;
     TGameState& state = context_.state;
@@ -87,6 +88,7 @@ bool TScriptEngine::StartScene(std::string_view name)
 
 bool TScriptEngine::RestoreState()
 {
+    failure_.reset();
     TGameState& state = context_.state;
     bool valid = GetScriptStamp(state.GetScriptNumber()) == state.GetScriptStamp();
     for (int i = 0; valid && i < state.GetFrameCount(); ++i) {
@@ -160,9 +162,9 @@ void TScriptEngine::Step()
             throw EGameErr();
         Execute(opcode, info.group);
     } catch (const EGameErr&) {
-        // Failing the same instruction again every frame helps nobody: the script ends here.
-        std::fprintf(stderr, "script %d: the instruction at %u failed; the script halts\n", script_.Number(), pc);
-        Halt();
+        // Failing the same instruction again every frame helps nobody: the script ends here, and
+        // the screen tells the player why.
+        Fail(FailureAt(pc));
         return;
     }
     state.SetPc(nextPc_);
@@ -185,6 +187,35 @@ void TScriptEngine::Execute(std::uint16_t opcode, OpcodeGroup group)
 }
 
 void TScriptEngine::Halt() { context_.state.SetHalt(true); }
+
+void TScriptEngine::Fail(std::string what)
+{
+    const TGameState& state = context_.state;
+    failure_ = Failure{state.GetScriptNumber(), state.GetPc(), std::move(what)};
+    Halt();
+}
+
+std::string TScriptEngine::FailureAt(std::uint32_t pc) const
+{
+    const std::span<const std::uint8_t> code = script_.Code();
+    if (std::uint64_t{pc} + 2 > code.size())
+        return "the code ends inside the instruction";
+    const std::uint16_t opcode = ScriptBytes::U16(code, pc);
+    const OpcodeInfo& info = Opcodes::Info(opcode);
+    if (info.group == OpcodeGroup::Undefined)
+        return Format("opcode %u is no instruction", static_cast<unsigned>(opcode)).c_str();
+    if (std::uint64_t{pc} + 2 + info.operandSize > code.size())
+        return "the code ends inside the instruction";
+    // A plain jump fails only for its target; a conditional one may also lack its value.
+    const TGameState& state = context_.state;
+    const bool conditional = opcode == Opcodes::JumpIfZero || opcode == Opcodes::JumpIfNotZero;
+    if (opcode == Opcodes::Jump || (conditional && state.GetValueCount() > state.GetValueBase())) {
+        const std::uint32_t target = pc + ScriptBytes::U32(code, pc + 2);
+        if (target >= code.size())
+            return Format("the jump leads to %u, outside the code", target).c_str();
+    }
+    return Format("the instruction \"%.*s\" failed", static_cast<int>(info.mnemonic.size()), info.mnemonic.data()).c_str();
+}
 
 void TScriptEngine::SetChoice(std::int32_t value)
 {

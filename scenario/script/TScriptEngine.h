@@ -35,6 +35,14 @@ public:
         ScriptScreen& screen;
     };
 
+    // Why a script halted when it failed instead of ending: the script and the offset of the
+    // instruction that failed, and what went wrong ("the jump leads to 5040, outside the code").
+    struct Failure {
+        std::int32_t script = -1;
+        std::uint32_t pc = 0;
+        std::string what;
+    };
+
     // Instructions one Run executes at most before it gives the frame back, so a script that never
     // yields cannot hold the logic thread. A caller running several Runs in one frame shares this
     // bound among them through Run's budget.
@@ -61,6 +69,9 @@ public:
     int StepsTaken() const { return steps_; }
     void Step();
     void SetChoice(std::int32_t value);
+    // The failure that halted the script since the last scene start or restore; none after an
+    // end the script asked for (halt, a return with no caller, running past its last instruction).
+    const std::optional<Failure>& GetFailure() const { return failure_; }
 
     // Raise EGameErr when no script is loaded or the value does not lie wholly inside the code.
     std::uint16_t ReadCodeWord(std::uint32_t offset) const;
@@ -90,12 +101,16 @@ private:
     void Execute(std::uint16_t opcode, OpcodeGroup group);
     void RunCore(std::uint16_t opcode);
     // Runs at most `limit` plain instructions (stack, arithmetic, comparisons, jumps) from the
-    // record's pc, up to the first other one or one the stack does not hold or has no room for,
-    // which is left for Step. Returns how many ran. None of them changes the message text or
+    // record's pc, up to the first other one, one the stack does not hold or has no room for, or a
+    // jump that would leave the code, which is left for Step. Returns how many ran. None of them changes the message text or
     // the halt, stop, yield or auto-save flags.
     int RunPlain(int limit);
     void RunCommand(std::uint16_t opcode);
     void Halt();
+    // Halts the script with `what` as the failure of the instruction at the record's pc.
+    void Fail(std::string what);
+    // What went wrong with the instruction at `pc`, which raised EGameErr.
+    std::string FailureAt(std::uint32_t pc) const;
     void Call();
     void Return();
     void CallTarget(const ScriptFile::Target& target);
@@ -109,4 +124,5 @@ private:
     bool autoSave_ = false;
     int steps_ = 0;
     std::uint32_t nextPc_ = 0;
+    std::optional<Failure> failure_;
 };

@@ -9,6 +9,8 @@
 #include "platform/classes/Application.h"
 #include "platform/classes/Event.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/font/LogicalFont.h"
+#include "platform/font/TextRasterizer.h"
 #include "platform/timer/TimerBackEnd.h"
 #include "shell/GameGlobals.h"
 #include "shell/helpers/PictureLoading.h"
@@ -19,7 +21,9 @@
 #include "sound/TDSound.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -28,6 +32,11 @@ constexpr const char* kSoundFailed = "DirectSoundの初期化に失敗しまし�
 constexpr const char* kDisplayFailed = "DirectDrawの初期化に失敗しました。";
 constexpr const char* kAskFullScreen = "ウィンドウモードでの初期化に失敗しました。\nフルスクリーンにしますか？";
 constexpr const char* kError = "Error";
+// What keeps the game from being read, told at start; the game still runs. Two lines, so that the
+// box stays narrower than the screen.
+constexpr const char* kNoTextFace = "No font that shows the game's text is installed, so its text windows stay empty.\n"
+                                    "Install the package fonts-wqy-zenhei and start the game again.";
+constexpr const char* kGameError = "Game Error";
 
 constexpr unsigned kShortTimerMs = 5;
 constexpr int kCursorSheetWidth = TGameForm::kCursorSize * TGameForm::kCursorKinds;
@@ -50,6 +59,16 @@ TXeRGBBits* NewBits(TBitDepth depth, int width = 0, int height = 0)
     return bits;
 }
 
+// The game's text is in the process's code page; without a face for it every text window stays
+// empty, so the player is told what to install.
+void TellMissingTextFace()
+{
+    LogicalFont text;
+    text.charSet = DEFAULT_CHARSET;
+    if (!TextRasterizer::CanShow(text))
+        Application().MessageBox(kNoTextFace, kGameError, mbOK | mbIconWarning);
+}
+
 } // namespace
 
 // ---- show ----
@@ -61,6 +80,7 @@ void TGameForm::FormShow()
     FShown = true;
     bool failed = false;
     try {
+        TellMissingTextFace();
         failed |= !EnableSound();
         if (!InitDisplay(WindowMode == 1)) {
             // Without a display the program quits: the pictures would never be drawn.
@@ -89,6 +109,9 @@ bool TGameForm::EnableSound()
         Fail(kSoundFailed, kError);
         return false;
     }
+    // A machine without a sound device plays silent; the player hears why nothing sounds.
+    if (const std::string unheard = FSound->DirectSound()->Back().Unheard(); !unheard.empty())
+        std::fprintf(stderr, "tvqe: no sound device could be opened (%s); the game plays silent\n", unheard.c_str());
     FSoundDevice = std::make_unique<DSoundGameDevice>(FSound);
     FSoundChannels->SetDevice(FSoundDevice.get());
     return true;

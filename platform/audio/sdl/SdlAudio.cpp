@@ -91,6 +91,12 @@ std::string SdlAudio::DriverName() const
     return name != nullptr ? name : "";
 }
 
+std::string SdlAudio::LastError()
+{
+    const char* error = SDL_GetError();
+    return error != nullptr && *error != '\0' ? error : "SDL gave no reason";
+}
+
 std::unique_ptr<OutputStream> SdlAudio::Open(const PcmFormat& format, Renderer& renderer)
 {
     if (!format.Valid() || !Start())

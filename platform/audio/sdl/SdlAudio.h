@@ -31,6 +31,8 @@ public:
     bool Start();
     // The driver in use ("pulseaudio", "alsa", "dummy", "disk" ...); empty before Start.
     std::string DriverName() const;
+    // SDL's last error on the calling thread: why Start or Open just failed there.
+    static std::string LastError();
 
     const char* Name() const override { return "sdl"; }
     std::unique_ptr<OutputStream> Open(const PcmFormat& format, Renderer& renderer) override;

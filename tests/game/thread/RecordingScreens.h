@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace GameTest {
@@ -74,12 +75,14 @@ public:
     void LoadResume() override;
     void Resume() override;
     bool IsRunning() const override { return running; }
+    AnsiString TakeFailure() override { return std::exchange(failure, AnsiString()); }
     void Update(int elapsed) override;
     TXeRGBPanel* Panel() const override { return OwnPanel(); }
     void OnConfigMenuClose(std::int32_t code) override { Note("OnConfigMenuClose " + std::to_string(code)); }
     void OnSaveMenuClose(std::int32_t code) override { Note("OnSaveMenuClose " + std::to_string(code)); }
 
     bool running = false;
+    AnsiString failure; // what the next TakeFailure gives
 
 private:
     RecordingMaker& maker_;

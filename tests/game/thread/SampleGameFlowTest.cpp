@@ -2,7 +2,7 @@
 // thread: the story from New Game through its song, played by a perfect player at the keys, back
 // to the title, with the song's best gauge kept in the system save; free play of the song with the
 // new best score's name entered, the song scores shown, the exit, and the score read back by the
-// next run.
+// next run; a story whose script fails, told and back to the title.
 #include "game/thread/FormScreenMaker.h"
 #include "game/thread/TGameThread.h"
 #include "graphics/bitmaps/TXeAlpha.h"
@@ -14,6 +14,8 @@
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
 #include "scenario/saves/SystemSave.h"
+#include "scenario/script/ScriptAssembler.h"
+#include "scenario/script/ScriptFile.h"
 #include "scenario/windows/TSubWinUnit.h"
 #include "songgame/menus/TSongScoreMenu.h"
 #include "songgame/run/PlayState.h"
@@ -258,6 +260,57 @@ TEST_F(SampleGameFlowTest, AFreePlayBestIsNamedShownAndReadBackByTheNextRun)
     auto nextRun = MakeGameThread();
     EXPECT_EQ(nextRun->Records().system.GetScoreValue(0, code), best);
     EXPECT_EQ(nextRun->Records().system.GetScoreName(0, code), "ABCD");
+}
+
+// The sample game with its story replaced by a first scene that jumps out of its code after its
+// first page, its scripts in the folder "Script_Pak".
+class HostileScriptFlowTest : public SampleGameFlowTest {
+protected:
+    void PrepareFolder() override
+    {
+        SampleGameFlowTest::PrepareFolder();
+        const ScriptAssembler::Source story{"hostile", ".script 1\n.scene \"GameStart\" main\nmain:\n"
+                                                       "message \"The first page.\"\nclickwait\npush 1\njmp 5000\n"};
+        const ScriptAssembler::Scenario scenario = ScriptAssembler::Assemble({&story, 1});
+        std::filesystem::remove(folder.Path() / "Script.pak");
+        const std::filesystem::path scripts = folder.Path() / "Script_Pak";
+        std::filesystem::create_directories(scripts);
+        const auto write = [](const std::filesystem::path& path, const ScriptAssembler::Bytes& bytes) {
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        };
+        for (const auto& [number, bytes] : scenario.scripts)
+            write(scripts / ScriptFile::FileName(number), bytes);
+        write(scripts / "Scene.tbl", scenario.sceneTable);
+    }
+};
+
+// The player reads the first page, clicks, is told in a box which script failed where and why,
+// and is back on the title, from which the game ends as usual.
+TEST_F(HostileScriptFlowTest, AScriptThatJumpsOutOfItsCodeIsToldAndTheGameGoesBackToTheTitle)
+{
+    auto thread = MakeGameThread();
+    int frame = 0;
+    Play(*thread,
+         {
+             [&] { Click(320, 240); }, // the title call: cut short
+             [&] { Click(75, 35); },   // the title: start
+             [&] { Click(75, 365); },  // the title again after the failure: exit
+         },
+         [&] {
+             if (++frame % 18 == 6)
+                 Click(320, 200);
+         });
+    ASSERT_EQ(boxes.size(), 1u) << "told once";
+    EXPECT_EQ(boxes[0].caption, "Game Error");
+    EXPECT_EQ(boxes[0].flags, mbOK | mbIconStop);
+    const std::string& text = boxes[0].text;
+    const std::string where =
+        "The script \"scr00001.dvo\" in \"" + (folder.Path() / "Script_Pak").string() + "\" failed at offset ";
+    EXPECT_EQ(text.rfind(where, 0), 0u) << text;
+    EXPECT_NE(text.find(":\nthe jump leads to "), std::string::npos) << text;
+    EXPECT_NE(text.find(", outside the code.\nThe story ends here."), std::string::npos) << text;
+    EXPECT_EQ(log.back(), "save settings") << "the game ended by the title's exit";
 }
 
 } // namespace

@@ -62,8 +62,8 @@ TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenO
     EXPECT_FALSE(std::filesystem::exists(bad)) << "a save the game can read is not kept aside";
 }
 
-// A system save that cannot be written (here a folder stands in its place) is told on stderr;
-// the game still ends normally and writes its settings.
+// A system save that cannot be written (here a folder stands in its place) is told on stderr by
+// its path on disk; the game still ends normally and writes its settings.
 TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
 {
     std::filesystem::create_directory(folder.Path() / "TVQESys.sav");
@@ -73,10 +73,26 @@ TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
     thread->Execute();
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(form->GameFailure(), "") << "a game that ends as asked is no failure";
-    EXPECT_NE(told.find("TVQESys.sav"), std::string::npos) << told;
+    const std::string file = (folder.Path() / "TVQESys.sav").string();
+    EXPECT_NE(told.find("tvqe: the system save \"" + file + "\" could not be written"), std::string::npos) << told;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "TVQESys.sav")) << "a folder is no save to keep";
     EXPECT_TRUE(SettingsWritten());
     EXPECT_EQ(closes, 1);
+}
+
+// Settings that cannot be written (here a folder stands in their place) are told on stderr by
+// their path on disk, not by the game's own name for the file.
+TEST_F(TCommonThreadTest, FailedSettingsAreToldByTheirPathOnDisk)
+{
+    std::filesystem::create_directory(folder.Path() / "Tvqe.ini");
+    auto thread = MakeThread<CommonThread>();
+    thread->body = [](CommonThread& t) { t.AbortGame(); };
+    testing::internal::CaptureStderr();
+    thread->Execute();
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string file = (folder.Path() / "Tvqe.ini").string();
+    EXPECT_NE(told.find("tvqe: the settings \"" + file + "\" could not be written"), std::string::npos) << told;
+    EXPECT_TRUE(SystemSaveWritten());
 }
 
 // A close request that comes while the thread sets up (a stop signal at start-up) is seen by the

@@ -63,6 +63,17 @@ TEST_F(MemIniFileTest, ManyWritesReachTheFileInOneRename)
     EXPECT_EQ(renames.Take(), 0) << "a record without writes is not written";
 }
 
+// A folder where the file should be reads as an empty record that is never written: the update
+// says so instead of raising.
+TEST_F(MemIniFileTest, AFolderInTheFilesPlaceReadsEmptyAndIsNotWritten)
+{
+    fs::create_directory(root_ / "Game.ini");
+    const TMemIniFile ini(name_);
+    EXPECT_EQ(ini.ReadString("Game", "A", "none"), "none");
+    EXPECT_FALSE(TMemIniFile::Update(name_, [](TMemIniFile& record) { record.WriteString("Game", "A", "1"); }));
+    EXPECT_TRUE(fs::is_directory(root_ / "Game.ini"));
+}
+
 TEST_F(MemIniFileTest, OnlyTheFirstSectionAndKeyOfANameCount)
 {
     Put("Game.ini", "Loose=0\n[Game]\nK=1\nk=2\n[Open\nK=3\n[game]\nK=4\n");

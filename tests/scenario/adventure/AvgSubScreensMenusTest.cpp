@@ -197,9 +197,13 @@ TEST_F(AvgSubScreensMenusTest, FailedQuickSavesAndLoadsPlayTheErrorAndKeepRunnin
 
     host.saveFolder = saves.Name() + "missing\\";
     TakeCalls();
+    testing::internal::CaptureStderr();
     subs->QuickSave();
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(host.calls, Calls{"se SysSEErr"}) << "a folder that cannot be written";
     EXPECT_EQ(host.modes.SubScreen(), 0);
+    const std::filesystem::path file = saves.Path() / "missing" / SaveSlotName(kQuickSaveSlot).c_str();
+    EXPECT_EQ(told, "tvqe: the quick save \"" + file.string() + "\" could not be written\n");
 }
 
 TEST_F(AvgSubScreensMenusTest, QuickSaveAndLoadNeedTheScreenFree)

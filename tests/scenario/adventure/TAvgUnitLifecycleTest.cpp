@@ -74,6 +74,32 @@ TEST_F(TAvgUnitLifecycle, ASceneThatCannotStartIsTold)
     }
 }
 
+// A script that fails ends the scenario as one that ends does, and keeps for the player's box
+// which script failed, where and why: once, after the page before it was read. A script that
+// ends as written keeps nothing.
+TEST_F(TAvgUnitLifecycle, AScriptThatFailsKeepsWhyForThePlayer)
+{
+    WriteScene("message \"before\"\nclickwait\npush 1\njmp 5000");
+    Start();
+    ASSERT_GE(FramesUntil([&] { return Wait() == WaitState::Click; }), 0);
+    EXPECT_EQ(unit_->TakeFailure(), "");
+    unit_->OnEvent(1);
+    ASSERT_GE(FramesUntil([&] { return !unit_->IsRunning(); }), 0);
+    EXPECT_EQ(host_.results, std::vector<int>{TAvgUnit::kResultHalted});
+    // After the message (a push and the instruction), the click wait and the push.
+    const std::uint32_t jump = unit_->Engine().LabelEntry(*unit_->Engine().FindLabel("main")) + 8 + 2 + 6;
+    const std::string scripts = (folder_.Native() / "Scripts").string();
+    EXPECT_EQ(std::string(unit_->TakeFailure().c_str()),
+              "The script \"scr00001.dvo\" in \"" + scripts + "\" failed at offset " + std::to_string(jump) +
+                  ":\nthe jump leads to " + std::to_string(jump + 5000) + ", outside the code.\nThe story ends here.");
+    EXPECT_EQ(unit_->TakeFailure(), "") << "taken once";
+
+    WriteScene("push 1");
+    Start();
+    EXPECT_FALSE(unit_->IsRunning());
+    EXPECT_EQ(unit_->TakeFailure(), "");
+}
+
 TEST_F(TAvgUnitLifecycle, AScriptThatNeverYieldsGivesTheFrameBack)
 {
     WriteScene("wait 10\n@spin: jmp @spin");

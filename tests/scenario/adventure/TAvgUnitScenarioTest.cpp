@@ -138,7 +138,8 @@ TEST_F(TAvgUnitScenario, AFailedAutomaticSaveIsToldAndTheGamePlaysOn)
     ASSERT_GE(frames, 1);
     EXPECT_EQ(Wait(), WaitState::Choice);
     EXPECT_NE(std::find(host_.systemSounds.begin(), host_.systemSounds.end(), "SysSEErr"), host_.systemSounds.end());
-    EXPECT_NE(told.find("TVQE00.sav"), std::string::npos) << told;
+    const std::filesystem::path file = folder_.Native() / "Saves" / "missing" / "TVQE00.sav";
+    EXPECT_NE(told.find("tvqe: the automatic save \"" + file.string() + "\" could not be written"), std::string::npos) << told;
 }
 
 TEST_F(TAvgUnitScenario, AQuickSaveAndQuickLoadReturnToTheSavedPage)

@@ -319,6 +319,28 @@ TEST_F(TSaveMenuTest, AFailedSaveOrLoadPlaysTheErrorAndKeepsTheSelection)
                 std::equal(before.Bytes().begin(), before.Bytes().end(), records_->current.Bytes().begin()));
 }
 
+// A save that cannot be written is told on stderr like every other failed save, naming the slot's
+// file by its path on disk; a load that fails writes nothing.
+TEST_F(TSaveMenuTest, AFailedSaveIsToldByItsPathOnDisk)
+{
+    std::filesystem::create_directory(Path(4)); // a folder where the file would go
+    FileSystem::NoteChanged(Path(4));
+    Open(TSaveMenu::kModeSave);
+    ClickRow(3);
+    testing::internal::CaptureStderr();
+    Click("SaveButton");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tvqe: the save \"" + Path(4).string() + "\" could not be written\n");
+
+    WriteSlot(2, 3);
+    Open(TSaveMenu::kModeLoad);
+    ClickRow(1);
+    ScenarioTest::WriteBytes(Path(2), {1, 2, 3}); // damaged after it was listed
+    testing::internal::CaptureStderr();
+    Click("LoadButton");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(services_.calls.back(), "se SysSEErr");
+}
+
 TEST_F(TSaveMenuTest, LoadingReplacesTheRecordsAndReportsFive)
 {
     WriteSlot(2, 3);

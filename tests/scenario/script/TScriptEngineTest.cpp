@@ -11,6 +11,7 @@
 #include "shell/GameExceptions.h"
 
 #include <climits>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,13 @@ protected:
         ASSERT_TRUE(engine_->StartScene("s"));
     }
     std::uint32_t Entry(const char* label) const { return engine_->LabelEntry(*engine_->FindLabel(label)); }
+    // The failure of script 1 at `pc`, and the engine's, as "pc: what" ("none" when it has none).
+    static std::string Failure(std::uint32_t pc, const std::string& what) { return "1 " + std::to_string(pc) + ": " + what; }
+    std::string Failed() const
+    {
+        const auto& failure = engine_->GetFailure();
+        return failure ? std::to_string(failure->script) + " " + std::to_string(failure->pc) + ": " + failure->what : "none";
+    }
     std::vector<std::int32_t> Stack() const
     {
         TGameState copy = state_;
@@ -127,24 +135,21 @@ TEST_F(TScriptEngineTest, UndefinedOpcodesAndUnderflowHaltWhereTheyStand)
 {
     for (const int opcode : {7, 12, 13, 17, 18, 47, 49, 63, 167, 175, 176, 0xFFFF}) {
         StartWith("nop\n.opcode " + std::to_string(opcode) + "\npush 5");
-        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(engine_->Run()) << opcode;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("halts"), std::string::npos) << opcode;
+        EXPECT_EQ(Failed(), Failure(Entry("main") + 2, "opcode " + std::to_string(opcode) + " is no instruction"));
         EXPECT_EQ(state_.GetPc(), Entry("main") + 2) << opcode;
         EXPECT_EQ(Stack(), Values{}) << opcode;
     }
     // A push whose operand the end of the code cuts short.
     Load(".script 1\n.scene \"s\" main\nmain:\nnop\n.bytes 1 0 5 0 0\n.runon\n");
     ASSERT_TRUE(engine_->StartScene("s"));
-    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(engine_->Run());
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Failed(), Failure(Entry("main") + 2, "the code ends inside the instruction"));
     EXPECT_EQ(state_.GetPc(), Entry("main") + 2);
     EXPECT_EQ(Stack(), Values{});
     StartWith("add 1");
-    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(engine_->Run());
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Failed(), Failure(Entry("main") + 6, "the instruction \"add\" failed"));
     EXPECT_EQ(state_.GetPc(), Entry("main") + 6);
 }
 
@@ -171,9 +176,9 @@ TEST_F(TScriptEngineTest, StackChecksHoldInRunsOfInstructions)
     };
     for (const auto& c : cases) {
         StartWith(c.code);
-        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(engine_->Run()) << c.what;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("halts"), std::string::npos) << c.what;
+        ASSERT_TRUE(engine_->GetFailure()) << c.what;
+        EXPECT_EQ(engine_->GetFailure()->pc, Entry("main") + c.at) << c.what;
         EXPECT_EQ(state_.GetPc(), Entry("main") + c.at) << c.what;
         EXPECT_EQ(state_.GetValueCount(), c.count) << c.what;
     }
@@ -181,16 +186,43 @@ TEST_F(TScriptEngineTest, StackChecksHoldInRunsOfInstructions)
     StartWith("drop");
     state_.PushValue(7);
     state_.SetValueBase(1);
-    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(engine_->Run());
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Failed(), Failure(Entry("main"), "the instruction \"drop\" failed"));
     EXPECT_EQ(state_.GetPc(), Entry("main"));
     EXPECT_EQ(state_.GetValueCount(), 1);
-    // Jumps out of the code, forwards or wrapping backwards, halt at the next step.
-    for (const std::int32_t jump : {1000, -1'000'000}) {
-        StartWith("jmp " + std::to_string(jump));
-        EXPECT_TRUE(engine_->Run()) << jump;
-        EXPECT_EQ(state_.GetPc(), Entry("main") + static_cast<std::uint32_t>(jump)) << jump;
+}
+
+// A jump that would leave the code, forwards, to just past its end or wrapping below its start, is
+// not taken: the script fails at the jump. One not taken, or one to the last instruction, is no
+// failure.
+TEST_F(TScriptEngineTest, AJumpOutOfTheCodeFailsWhereItStands)
+{
+    const struct {
+        std::string code;
+        std::uint32_t at;     // the jump's offset from main
+        std::int32_t operand; // relative to the jump
+        Values stack;         // left where the jump stands
+    } cases[] = {
+        {"jmp 1000", 0, 1000, {}},
+        {"jmp -1000000", 0, -1'000'000, {}},
+        {"push 0\njz 8", 6, 8, {0}}, // the jump, then the halt the text ends with: 8 is the end
+        {"push 5\njnz -1000", 6, -1000, {5}},
+        {"push 1\npush 2\njmp 9000", 12, 9000, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        StartWith(c.code);
+        const std::uint32_t jump = Entry("main") + c.at;
+        EXPECT_TRUE(engine_->Run()) << c.code;
+        EXPECT_EQ(Failed(), Failure(jump, "the jump leads to " + std::to_string(jump + static_cast<std::uint32_t>(c.operand)) +
+                                              ", outside the code"))
+            << c.code;
+        EXPECT_EQ(state_.GetPc(), jump) << c.code;
+        EXPECT_EQ(Stack(), c.stack) << c.code;
+    }
+    for (const char* code : {"push 1\njz 1000", "push 0\njnz -1000000", "jmp 6"}) {
+        StartWith(code);
+        EXPECT_TRUE(engine_->Run()) << code;
+        EXPECT_EQ(Failed(), "none") << code;
     }
 }
 
@@ -327,35 +359,36 @@ TEST_F(TScriptEngineTest, NestingAndStackLimits)
     EXPECT_EQ(state_.PeekValue(), 6);
 
     ASSERT_TRUE(engine_->StartScene("deep"));
-    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(engine_->Run());
-    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(state_.GetFrameCount(), 64) << "the 65th call fails and halts";
+    EXPECT_EQ(Failed(), Failure(Entry("deep") + 6, "the instruction \"call\" failed"));
 }
 
 TEST_F(TScriptEngineTest, CrossScriptCallsAndBadTargetsHalt)
 {
     const std::string far = ".script 2\n.stamp 22\nx: halt\nfar:\npush 42\nret\n";
+    // Each call that cannot be made fails, and says why.
     const struct {
         const char* what;
         const char* target;
         bool returns;
+        const char* failure; // none when the call returns
     } cases[] = {
-        {"lower case", "\"scr00002::far\"", true},
-        {"capitals", "\"SCR2::far\"", true},
-        {"letter after scr", "\"scr2x::far\"", false},
-        {"no script digits", "\"scr::far\"", false},
-        {"number too large", "\"scr65536::far\"", false},
-        {"no separator", "\"scr00002far\"", false},
-        {"missing script", "\"scr00003::far\"", false},
-        {"missing label", "\"scr00002::near\"", false},
-        {"unknown kind", "target(3, \"scr00002::far\")", false},
+        {"lower case", "\"scr00002::far\"", true, "none"},
+        {"capitals", "\"SCR2::far\"", true, "none"},
+        {"letter after scr", "\"scr2x::far\"", false, "the call leads to \"scr2x::far\", which names no script and label"},
+        {"no script digits", "\"scr::far\"", false, "the call leads to \"scr::far\", which names no script and label"},
+        {"number too large", "\"scr65536::far\"", false, "the call leads to \"scr65536::far\", which names no script and label"},
+        {"no separator", "\"scr00002far\"", false, "the call leads to \"scr00002far\", which names no script and label"},
+        {"missing script", "\"scr00003::far\"", false, "the call leads to \"scr00003::far\", whose script is missing or damaged"},
+        {"missing label", "\"scr00002::near\"", false, "the call leads to \"scr00002::near\", a label its script does not have"},
+        {"unknown kind", "target(3, \"scr00002::far\")", false, "the call's target record is of the unknown kind 3"},
         // Records outside the table, and a kind 1 record where no block starts.
-        {"offset -1", "-1", false},
-        {"offset inside a record", "7", false},
-        {"offset at the table's end", "8", false},
-        {"offset far past the table", "1000", false},
-        {"no block at the offset", "target(1, 3)", false},
+        {"offset -1", "-1", false, "the call names the target record at -1, which the script does not have"},
+        {"offset inside a record", "7", false, "the call names the target record at 7, which the script does not have"},
+        {"offset at the table's end", "8", false, "the call names the target record at 8, which the script does not have"},
+        {"offset far past the table", "1000", false, "the call names the target record at 1000, which the script does not have"},
+        {"no block at the offset", "target(1, 3)", false, "the call leads to no block of the script"},
     };
     for (const auto& c : cases) {
         Load(far + ".script 1\n.scene \"s\" main\n.target 2 \"pad\"\nmain:\ncall " + c.target + "\n");
@@ -363,6 +396,7 @@ TEST_F(TScriptEngineTest, CrossScriptCallsAndBadTargetsHalt)
         state_.SetFrameWord1(5);
         const std::uint32_t main = Entry("main");
         EXPECT_TRUE(engine_->Run());
+        EXPECT_EQ(Failed(), c.returns ? "none" : Failure(main + 6, c.failure)) << c.what;
         EXPECT_EQ(state_.GetValueCount() == 1 && state_.PeekValue() == 42, c.returns) << c.what;
         if (c.returns) {
             EXPECT_EQ(state_.GetScriptNumber(), 1) << c.what;
@@ -379,6 +413,18 @@ TEST_F(TScriptEngineTest, CrossScriptCallsAndBadTargetsHalt)
             }
         }
     }
+}
+
+// A return into a script whose file went away since the call fails at the return, in the callee.
+TEST_F(TScriptEngineTest, AReturnIntoAScriptThatIsGoneFails)
+{
+    Load(".script 2\nfar:\npush 42\nret\n.script 1\n.scene \"s\" main\nmain:\ncall \"scr2::far\"\n");
+    ASSERT_TRUE(engine_->StartScene("s"));
+    std::filesystem::remove(folder_ / ScriptFile::FileName(1).c_str());
+    EXPECT_TRUE(engine_->Run());
+    ASSERT_TRUE(engine_->GetFailure());
+    EXPECT_EQ(engine_->GetFailure()->script, 2);
+    EXPECT_EQ(engine_->GetFailure()->what, "the return leads back into \"scr00001.dvo\", which is missing or damaged");
 }
 
 TEST_F(TScriptEngineTest, SceneStartInstructionRebuildsAndContinues)
@@ -400,6 +446,12 @@ TEST_F(TScriptEngineTest, SceneStartInstructionRebuildsAndContinues)
     EXPECT_EQ(screen_.rebuilds, 1);
     EXPECT_EQ(state_.GetSceneName(), "next");
     EXPECT_EQ(Stack(), Values{5});
+    EXPECT_EQ(Failed(), Failure(Entry("next") + 6 + 6,
+                                "the scene \"missing\" cannot start: the scene table does not have it, or its script is "
+                                "missing or damaged"));
+    // The next scene start clears the failure.
+    ASSERT_TRUE(engine_->StartScene("s"));
+    EXPECT_EQ(Failed(), "none");
 }
 
 TEST_F(TScriptEngineTest, RestoreContinuesOrReplaysTheScene)
