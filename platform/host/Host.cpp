@@ -15,12 +15,17 @@ namespace host {
 
 int Host::Run()
 {
-    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) reach the listener as a stop
+    // The stop signals (a session's end, Ctrl+C, a terminal's hang-up) reach the listener as a stop
     // request on the UI thread, whatever the back end.
-    const StopSignals stop([this] { Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); }); });
+    const StopSignals stop([this] { RequestStop(); });
     while (Turn(true)) {
     }
     return exitCode_;
+}
+
+void Host::RequestStop()
+{
+    Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); });
 }
 
 void Host::Post(std::function<void()> work)

@@ -52,9 +52,12 @@ public:
     void SetListener(Listener listener) { listener_ = std::move(listener); }
     void SetIdle(IdleStep idle) { idle_ = std::move(idle); }
 
-    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile SIGTERM and SIGINT
-    // reach the listener as a StopRequest.
+    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile the stop signals
+    // (StopSignals) reach the listener as a StopRequest.
     int Run();
+    // Any thread: the listener gets a StopRequest on the UI thread, as from a stop signal (before
+    // Run: at its first turn).
+    void RequestStop();
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
     // Ends the loop after the current turn.

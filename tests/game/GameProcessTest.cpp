@@ -1,6 +1,6 @@
 // The built game as a process, headless (SDL's dummy drivers), from a copy of the sample game: the
-// stop signals of a session's end end it without a question, with the saves written, and a
-// start clears what an interrupted settings write left.
+// stop signals of a session's end, a Ctrl+C and a closed terminal end it without a question, with
+// the saves written, and a start clears what an interrupted settings write left.
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
@@ -15,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,8 +103,8 @@ ino_t Inode(const fs::path& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Waits until a file named `name` in the watched folder is opened; false after `limit`.
-bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
+// Waits until a file in the watched folder whose name `matches` is opened; false after `limit`.
+bool WaitForOpen(int watch, const std::function<bool(std::string_view)>& matches, std::chrono::seconds limit)
 {
     const auto deadline = Clock::now() + limit;
     alignas(inotify_event) char buffer[4096];
@@ -113,7 +115,7 @@ bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
         const ssize_t n = read(watch, buffer, sizeof buffer);
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::strcmp(event->name, name) == 0)
+            if (event->len > 0 && matches(event->name))
                 return true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
@@ -123,8 +125,8 @@ bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
 
 TEST_F(GameProcess, StopSignalsEndTheGameWithItsSavesWritten)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
         // A system save of the test's making: the game reads it once its logic thread runs, which
         // tells the test that the game is under way.
         const fs::path save = folder.Path() / SystemSaveName;
@@ -136,7 +138,8 @@ TEST_F(GameProcess, StopSignalsEndTheGameWithItsSavesWritten)
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
         Start();
-        const bool running = WaitForOpen(watch, SystemSaveName, kStartLimit);
+        const bool running =
+            WaitForOpen(watch, [](std::string_view name) { return name == SystemSaveName; }, kStartLimit);
         close(watch);
         ASSERT_TRUE(running) << "the game never read its system save";
         const ino_t before = Inode(save);
@@ -152,6 +155,25 @@ TEST_F(GameProcess, StopSignalsEndTheGameWithItsSavesWritten)
         EXPECT_TRUE(fs::exists(folder.Path() / "Tvqe.ini")) << "the settings were not written";
         EXPECT_FALSE(fs::exists(leftOver)) << "a stale temporary of the settings stays";
     }
+}
+
+// A stop signal that comes while the game starts, once it has taken its single-instance lock and
+// before its loop runs, ends it as well: with status 0, not by the signal.
+TEST_F(GameProcess, AStopSignalDuringTheStartEndsTheGame)
+{
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    // The lock file lies in the game's runtime folder, the test's folder.
+    ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
+    Start();
+    const bool locked = WaitForOpen(watch, [](std::string_view name) { return name.ends_with(".lock"); }, kStartLimit);
+    close(watch);
+    ASSERT_TRUE(locked) << "the game never took its lock";
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(kStartLimit);
+    ASSERT_TRUE(status.has_value()) << "still running after the stop signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
 
 } // namespace
