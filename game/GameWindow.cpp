@@ -5,6 +5,14 @@
 #include "platform/host/WindowEvent.h"
 #include "shell/GameGlobals.h"
 
+namespace {
+
+// How long the logic thread may take to save once the display is gone; the settings are written
+// after it, and the process ends a few seconds after the loss in any case.
+constexpr std::chrono::milliseconds kSaveLimit{2500};
+
+} // namespace
+
 GameWindow::GameWindow(host::Host& host, const std::function<void(FormServices&)>& adjust,
                        TGameForm::TLogicThreadFactory logic)
     : host_(host), services_(FormServices::ForHost(host, [this] { Close(); })), logic_(std::move(logic))
@@ -13,12 +21,14 @@ GameWindow::GameWindow(host::Host& host, const std::function<void(FormServices&)
         adjust(services_);
     host_.SetListener([this](const host::WindowEvent& event) { OnEvent(event); });
     host_.SetIdle([this] { return AppIdle(); });
+    host_.SetOnDisplayLost([this] { EndWithoutDisplay(); });
 }
 
 GameWindow::~GameWindow()
 {
     host_.SetListener({});
     host_.SetIdle({});
+    host_.SetOnDisplayLost({});
     form_.reset();
     GameForm = nullptr;
 }
@@ -74,4 +84,10 @@ void GameWindow::Stop()
     }
     // The game ends as after a confirmed close: the logic thread saves, then closes the window.
     form_->RequestQuit();
+}
+
+void GameWindow::EndWithoutDisplay()
+{
+    if (form_ != nullptr)
+        form_->EndWithoutDisplay(kSaveLimit);
 }

@@ -58,6 +58,11 @@ public:
     // Any thread: the listener gets a StopRequest on the UI thread, as from a stop signal (before
     // Run: at its first turn).
     void RequestStop();
+    // UI thread: what ends the game when the window system's connection breaks (an X server that
+    // went away). `work` runs on the UI thread, whose loop the break has stopped for good, and
+    // must end the game without the loop or the window (video::SetDisplayLossWork). Empty:
+    // nothing to end.
+    virtual void SetOnDisplayLost(std::function<void()> /*work*/) {}
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
     // Ends the loop after the current turn.

@@ -2,6 +2,7 @@
 #include "platform/host/sdl/SdlHost.h"
 
 #include "platform/host/sdl/SdlMessageBox.h"
+#include "platform/video/sdl/DisplayLoss.h"
 #include "platform/video/sdl/SdlVideo.h"
 
 #include <SDL.h>
@@ -46,6 +47,11 @@ video::VideoWindow& SdlHost::Window()
 void SdlHost::InstallMessageBoxes()
 {
     InstallSdlMessageBoxes(window_->Native());
+}
+
+void SdlHost::SetOnDisplayLost(std::function<void()> work)
+{
+    video::SetDisplayLossWork(std::move(work));
 }
 
 void SdlHost::PumpEvents(bool wait)
@@ -135,7 +141,8 @@ void SdlHost::MovePointer(int x, int y)
 
 void SdlHost::Wake()
 {
-    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || wakePosted_.exchange(true))
+    // Once the display is lost, SDL's wake-up would write to the dead connection.
+    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || video::DisplayLost() || wakePosted_.exchange(true))
         return;
     SDL_Event event{};
     event.type = wakeEvent_;

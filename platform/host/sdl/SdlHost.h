@@ -42,6 +42,8 @@ public:
     video::VideoWindow& Window() override;
     // SDL message boxes, over the window when shown from the UI thread.
     void InstallMessageBoxes() override;
+    // The work runs when the X connection breaks (video::SetDisplayLossWork).
+    void SetOnDisplayLost(std::function<void()> work) override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
     // devices are set up on it meanwhile), and HideSplash shows the game's window first.
     void ShowSplash(video::Size size, std::span<const std::uint32_t> pixels) override;

@@ -1,6 +1,8 @@
 // The SDL2 video back end: a real window, presented by the UI thread from the front buffer the drawing thread fills.
 #include "platform/video/sdl/SdlVideo.h"
 
+#include "platform/video/sdl/DisplayLoss.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -169,9 +171,12 @@ bool SdlVideo::Start()
     // rectangles given; SDL would otherwise probe OpenGL for every window and may draw through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (started_)
-        presentEvent_ = SDL_RegisterEvents(1);
-    return started_;
+    if (!started_)
+        return false;
+    presentEvent_ = SDL_RegisterEvents(1);
+    if (DriverName() == "x11")
+        WatchXDisplayLoss();
+    return true;
 }
 
 std::string SdlVideo::DriverName() const
@@ -261,7 +266,8 @@ bool SdlWindow::FullScreen() const
 
 void SdlWindow::FrontChanged()
 {
-    if (std::this_thread::get_id() == uiThread_ || wakePosted_.exchange(true))
+    // Once the display is lost, SDL's wake-up would write to the dead connection.
+    if (std::this_thread::get_id() == uiThread_ || DisplayLost() || wakePosted_.exchange(true))
         return;
     SDL_Event event{};
     event.type = owner_.PresentEventType();
