@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace video {
@@ -77,6 +78,20 @@ private:
 };
 
 namespace {
+
+// Whether SDL_VIDEODRIVER (a driver's name, or several separated by commas) names `driver`.
+bool DriverAsked(const std::string& driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked != nullptr ? asked : "";
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (list.substr(0, comma) == driver)
+            return true;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return false;
+}
 
 // Where a width x height picture goes in a target of tw x th (video::FitPicture as SDL's rectangle).
 SDL_Rect FitRect(int width, int height, int tw, int th)
@@ -173,10 +188,22 @@ bool SdlVideo::Start()
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!started_)
         return false;
+    // When no display opens SDL falls back to a stand-in driver that shows nothing: that is no
+    // display, unless SDL_VIDEODRIVER asked for it.
+    if (const std::string driver = DriverName(); IsStandInDriver(driver) && !DriverAsked(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        started_ = false;
+        return false;
+    }
     presentEvent_ = SDL_RegisterEvents(1);
     if (DriverName() == "x11")
         WatchXDisplayLoss();
     return true;
+}
+
+bool SdlVideo::IsStandInDriver(const std::string& driver)
+{
+    return driver == "offscreen" || driver == "dummy";
 }
 
 std::string SdlVideo::DriverName() const
