@@ -88,6 +88,9 @@ void GameWindow::Stop()
 
 void GameWindow::EndWithoutDisplay()
 {
+    // A stop request as from a stop signal, so that whatever waits for the player gives way; the
+    // loop that would deliver it has stopped, and the game ends here.
+    host_.RequestStop();
     if (form_ != nullptr)
         form_->EndWithoutDisplay(kSaveLimit);
 }

@@ -20,8 +20,9 @@ constexpr int kLostStatus = 1;
 
 std::atomic<bool> lost{false};
 std::atomic<bool> installed{false};
-std::thread::id uiThread;
-pid_t owner = 0;
+// Set before the handler is installed, read by the handler on any thread.
+std::atomic<std::thread::id> uiThread;
+std::atomic<pid_t> owner{0};
 std::function<void()> work; // UI thread
 
 void Ignore(int) {}
