@@ -9,10 +9,12 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/host/BoxThreads.h"
 #include "platform/host/Host.h"
+#include "platform/host/StopSignals.h"
 #include "platform/system/InstanceLock.h"
 #include "shell/startup/StartupSettings.h"
 
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -40,14 +42,46 @@ void LeaveUnderAbandonedBoxes(int status)
     _exit(status);
 }
 
+// The stop signals from the start of the process: a stop that comes before the host exists is
+// kept and handed to it, and the host's loop takes it at its first turn (and takes the signals
+// over while it runs). Without it such a signal would end the process on the spot.
+class EarlyStop {
+public:
+    // From now on, stops go to `host`, which must outlive this object; a stop that came is given.
+    void HandTo(host::Host& host)
+    {
+        const std::lock_guard guard(lock_);
+        host_ = &host;
+        if (requested_)
+            host.RequestStop();
+    }
+
+private:
+    void Request()
+    {
+        const std::lock_guard guard(lock_);
+        requested_ = true;
+        if (host_ != nullptr)
+            host_->RequestStop();
+    }
+
+    std::mutex lock_; // guards the two fields below
+    bool requested_ = false;
+    host::Host* host_ = nullptr;
+    const host::StopSignals signals_{[this] { Request(); }}; // last: its thread calls Request
+};
+
 } // namespace
 
 int GameMain(std::span<const std::string> arguments)
 {
     try {
+        // The host outlives the stop signals that reach it.
+        std::unique_ptr<host::Host> host;
+        EarlyStop stop;
         const AnsiString folder = FileSystem::ProgramFolder();
         FileSystem::SetCurrentFolder(folder);
-        // Declared first, released last: after the settings have been written.
+        // Released after the window, which writes the settings.
         std::error_code error;
         const std::unique_ptr<InstanceLock> lock =
             InstanceLock::AcquireForProgram(kLockName, FileSystem::NativePath(folder), error);
@@ -60,10 +94,10 @@ int GameMain(std::span<const std::string> arguments)
         Startup::ReadStartupSettings(folder);
         Startup::ApplySwitches(arguments);
         Application().Title = Startup::kApplicationTitle;
-        const std::unique_ptr<host::Host> host =
-            host::CreateHost(Startup::kApplicationTitle, {TGameForm::kScreenWidth, TGameForm::kScreenHeight});
+        host = host::CreateHost(Startup::kApplicationTitle, {TGameForm::kScreenWidth, TGameForm::kScreenHeight});
         if (host == nullptr)
             return Failed("no window could be made for the game");
+        stop.HandTo(*host);
         host->InstallMessageBoxes();
         // The start-up picture stays up while the main form sets up its devices; the window hides
         // it once the form is shown.

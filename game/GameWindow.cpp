@@ -19,6 +19,10 @@ private:
     TGameForm& form_;
 };
 
+// How long the logic thread may take to save once the display is gone; the settings are written
+// after it, and the process ends a few seconds after the loss in any case.
+constexpr std::chrono::milliseconds kSaveLimit{2500};
+
 } // namespace
 
 GameWindow::GameWindow(host::Host& host, const std::function<void(FormServices&)>& adjust,
@@ -29,6 +33,7 @@ GameWindow::GameWindow(host::Host& host, const std::function<void(FormServices&)
         adjust(services_);
     host_.SetListener([this](const host::WindowEvent& event) { OnEvent(event); });
     host_.SetIdle([this] { return AppIdle(); });
+    host_.SetOnDisplayLost([this] { EndWithoutDisplay(); });
 }
 
 GameWindow::~GameWindow()
@@ -39,6 +44,7 @@ GameWindow::~GameWindow()
         Application().OnMessageBox = savedBox_;
         Application().OnShowException = savedShow_;
     }
+    host_.SetOnDisplayLost({});
     form_.reset();
     GameForm = nullptr;
 }
@@ -115,4 +121,13 @@ void GameWindow::Stop()
     }
     // The game ends as after a confirmed close: the logic thread saves, then closes the window.
     form_->RequestQuit();
+}
+
+void GameWindow::EndWithoutDisplay()
+{
+    // A stop request as from a stop signal, so that whatever waits for the player gives way; the
+    // loop that would deliver it has stopped, and the game ends here.
+    host_.RequestStop();
+    if (form_ != nullptr)
+        form_->EndWithoutDisplay(kSaveLimit);
 }

@@ -1,7 +1,8 @@
 // GameWindow: the UI thread's side of the game: it makes the main form at the first idle moment,
 // shows it, and routes the window's events to it: the hot keys first, then the input handlers, the
 // close request through the form's close query to its hide handler, and a stop signal's request
-// straight to the end of the game.
+// straight to the end of the game. When the window system goes away it ends the game with its
+// saves, without the loop.
 //
 // It stands where the start-up window of a desktop program stands: it lives for the whole message
 // loop and destroys the main form when it is destroyed itself, after the loop has ended.
@@ -47,6 +48,8 @@ private:
     // Wraps the application's box hooks so that the form keeps the game's cursor off the screen
     // while a box is up (the system's pointer shows then); the destructor puts them back.
     void HideCursorUnderBoxes();
+    // The window system's connection broke (Host::SetOnDisplayLost): the game ends with its saves.
+    void EndWithoutDisplay();
 
     host::Host& host_;
     FormServices services_;

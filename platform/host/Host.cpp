@@ -16,16 +16,19 @@ namespace host {
 
 int Host::Run()
 {
-    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) reach the listener as a stop
-    // request on the UI thread, whatever the back end. The boxes are abandoned first: the UI thread
-    // may be waiting for one.
-    const StopSignals stop([this] {
-        ProcessBoxes().Stop();
-        Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); });
-    });
+    // The stop signals (a session's end, Ctrl+C, a terminal's hang-up) reach the listener as a stop
+    // request on the UI thread, whatever the back end.
+    const StopSignals stop([this] { RequestStop(); });
     while (Turn(true)) {
     }
     return exitCode_;
+}
+
+void Host::RequestStop()
+{
+    // The boxes are abandoned first: the UI thread may be waiting for one.
+    ProcessBoxes().Stop();
+    Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); });
 }
 
 void Host::Post(std::function<void()> work)

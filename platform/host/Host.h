@@ -52,9 +52,17 @@ public:
     void SetListener(Listener listener) { listener_ = std::move(listener); }
     void SetIdle(IdleStep idle) { idle_ = std::move(idle); }
 
-    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile SIGTERM and SIGINT
-    // abandon the process's boxes (ProcessBoxes) and reach the listener as a StopRequest.
+    // Runs the loop until Quit; returns the exit code Quit gave. Meanwhile the stop signals
+    // (StopSignals) abandon the process's boxes and reach the listener as a StopRequest.
     int Run();
+    // Any thread: abandons the process's boxes, and the listener gets a StopRequest on the UI
+    // thread, as from a stop signal (before Run: at its first turn).
+    void RequestStop();
+    // UI thread: what ends the game when the window system's connection breaks (an X server that
+    // went away). `work` runs on the UI thread, whose loop the break has stopped for good, and
+    // must end the game without the loop or the window (video::SetDisplayLossWork). Empty:
+    // nothing to end.
+    virtual void SetOnDisplayLost(std::function<void()> /*work*/) {}
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
     // Ends the loop after the current turn.
@@ -98,9 +106,9 @@ private:
 };
 
 // The host for the process's video back end (video::DefaultBackEnd): an SDL window when the video
-// service runs on SDL, a scripted host over a headless window otherwise. UI thread; null when the
-// window cannot be made. Called before the video service starts, it keeps X input methods away
-// from the game's keys (XMODIFIERS).
+// service runs on SDL, a scripted host over a headless window when it was asked to be headless.
+// UI thread; null when the window cannot be made (no display). Called before the video service
+// starts, it keeps X input methods away from the game's keys (XMODIFIERS).
 std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client);
 
 } // namespace host

@@ -1,4 +1,4 @@
-// StopSignals: SIGTERM and SIGINT turned into a call on an ordinary thread.
+// StopSignals: SIGTERM, SIGINT and SIGHUP turned into a call on an ordinary thread.
 #include "platform/host/StopSignals.h"
 
 #include <atomic>
@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-// The pipe's write end for the handler; -1 while no object lives.
+// The newest object's pipe write end, for the handler; -1 while no object lives.
 std::atomic<int> signalPipe{-1};
 
 // The byte a signal writes, and the one the destructor writes to end the watcher.
@@ -31,23 +31,23 @@ StopSignals::StopSignals(std::function<void()> onSignal) : onSignal_(std::move(o
 {
     if (::pipe2(pipe_, O_CLOEXEC) != 0)
         return;
-    signalPipe = pipe_[1];
+    previousPipe_ = signalPipe.exchange(pipe_[1]);
     watcher_ = std::thread([this, readEnd = pipe_[0]] { Watch(readEnd); });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, &oldTerm_);
-    sigaction(SIGINT, &action, &oldInt_);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 StopSignals::~StopSignals()
 {
     if (!watcher_.joinable())
         return;
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGINT, &oldInt_, nullptr);
-    signalPipe = -1;
+    signalPipe = previousPipe_;
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &previous_[i], nullptr);
     [[maybe_unused]] const ssize_t ignored = ::write(pipe_[1], &kStop, 1);
     watcher_.join();
     ::close(pipe_[0]);

@@ -39,14 +39,17 @@ BackEnd& DefaultBackEnd()
 {
     std::lock_guard guard(defaultLock);
     if (!defaultBackEnd) {
-        // SDL's stand-in drivers draw nowhere visible: without a real display, headless.
+        // SDL starts on its stand-in drivers, which draw nowhere visible, only when SDL_VIDEODRIVER
+        // names them: that asks for the headless back end. Without a display SDL does not start,
+        // and its back end stays to make no window, so that the game says so instead of playing
+        // unseen.
         auto sdl = std::make_shared<SdlVideo>();
-        if (sdl->Start() && sdl->DriverName() != "offscreen" && sdl->DriverName() != "dummy") {
-            defaultBackEnd = std::move(sdl);
-        } else {
+        if (sdl->Start() && SdlVideo::IsStandInDriver(sdl->DriverName())) {
             auto headless = std::make_shared<HeadlessVideo>();
             headless->settings.keepLog = false; // a whole run's log would only grow
             defaultBackEnd = std::move(headless);
+        } else {
+            defaultBackEnd = std::move(sdl);
         }
     }
     return *defaultBackEnd;

@@ -90,8 +90,8 @@ private:
     std::vector<Surface*> surfaces_;
 };
 
-// The back end chosen for the process: SDL where a real display can be opened (not SDL's
-// offscreen or dummy drivers), headless otherwise.
+// The back end chosen for the process: headless when SDL_VIDEODRIVER asks for SDL's offscreen or
+// dummy driver, SDL otherwise (which makes no window when no display can be opened).
 // Made on first use (from the UI thread, as SDL needs); SetDefaultBackEnd replaces it (tests).
 BackEnd& DefaultBackEnd();
 void SetDefaultBackEnd(std::shared_ptr<BackEnd> backEnd);

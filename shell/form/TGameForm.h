@@ -36,6 +36,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -292,6 +293,10 @@ public:
     bool FormCloseQuery();
     // Ends the game without a question: terminates the logic thread, or closes the form.
     void RequestQuit();
+    // The window system is gone and the loop will not turn again: once shown, the game ends as
+    // after RequestQuit (the logic thread saves), waiting at most `limit` for the logic thread;
+    // then the form's settings are written. Nothing here touches the display. UI thread.
+    void EndWithoutDisplay(std::chrono::milliseconds limit);
     // State 9, then the close message. `failure` says why the game could not go on (the main
     // program tells it once the loop has ended); empty for a normal end. Any thread.
     void CloseGame(const AnsiString& failure = {});

@@ -1,5 +1,6 @@
 // TGameForm: the window and full-screen switch, the close query with its quit question, the quit
-// request from inside a frame, the close at the end of the game code, and the end of the message loop.
+// request from inside a frame, the end without a display, the close at the end of the game code,
+// and the end of the message loop.
 #include "shell/form/TGameForm.h"
 
 #include "base/memory/TMemMan.h"
@@ -87,6 +88,16 @@ void TGameForm::RequestQuit()
     }
     SetState(fsClosing);
     FServices.postClose();
+}
+
+void TGameForm::EndWithoutDisplay(std::chrono::milliseconds limit)
+{
+    if (FShown) {
+        RequestQuit();
+        if (FLogicThread != nullptr)
+            FLogicThread->WaitFor(limit);
+    }
+    SaveIni();
 }
 
 void TGameForm::CloseGame(const AnsiString& failure)

@@ -7,6 +7,7 @@
 // a third opens the configuration menu (every button part drawn) besides its pointer and snapshot
 // checks.
 // Keys and the close request of the first run are sent to the window as X events. Run under Xvfb.
+#include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
 
 #include "scenario/records/TGameState.h"
@@ -56,6 +57,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using e2e::At;
+using e2e::kButtonTop;
+using e2e::kStartX;
+using e2e::kStartY;
+using e2e::Near;
+using e2e::TitleShown;
 
 constexpr const char* kTitle = "Varunel Quindle";
 
@@ -75,16 +82,6 @@ std::string ReadText(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Whether each channel of `rgb` lies within `tolerance` of `expected`'s (the pictures are stored
-// with lossy compression and blended on the way to the screen).
-bool Near(std::uint32_t rgb, std::uint32_t expected, int tolerance)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(rgb >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) > tolerance)
-            return false;
-    return true;
 }
 
 bool Light(std::uint32_t rgb, int floor)
@@ -393,35 +390,12 @@ TEST_F(GameEndToEnd, StartsSnapsSwitchesAndCloses)
 }
 
 // Where known colours stand: the sample generator's drawing (tools/samplegen) placed by the
-// screens' layouts, all in the 640 x 480 client area.
-constexpr std::uint32_t kHills = 0x101428;     // the title's hills, across its foot
-constexpr std::uint32_t kPaper = 0xF6EEDC;     // the title's lettering
-constexpr std::uint32_t kButtonTop = 0x3A4A7C; // a button's plate at rest, near its top
+// screens' layouts, all in the 640 x 480 client area (the title's in TitleScreen.h).
 constexpr std::uint32_t kGold = 0xF0B848;      // the message frame's corner studs
-constexpr int kStartX = 145, kStartY = 41;     // the title's New Game button, its middle
 constexpr int kTextLeft = 81, kTextTop = 334, kTextRight = 549, kTextBottom = 448; // the message text
 constexpr int kExitX = 360, kExitY = 368;      // the side menu's last button (end the game), settled
 constexpr int kDialogTop = 186;                // the exit question's frame, centred on the screen
 constexpr int kYesX = 317, kYesY = 255;        // its yes button
-
-using At = std::function<std::uint32_t(int, int)>;
-
-// The title menu in full: the hills, the second button's plate and the lettering of the game's
-// name. The second button (Load), because the first lights up under the pointer once the test has
-// clicked New Game: a title that stays after a click the game dropped must still count as shown.
-bool TitleShown(const At& at)
-{
-    for (int x : {20, 320, 600})
-        if (!Near(at(x, 470), kHills, 16))
-            return false;
-    if (!Near(at(75, 63), kButtonTop, 24))
-        return false;
-    int lettering = 0;
-    for (int y = 300; y < 360; ++y)
-        for (int x = 330; x < 570; ++x)
-            lettering += Near(at(x, y), kPaper, 24) ? 1 : 0;
-    return lettering > 400;
-}
 
 bool MessageWindowShown(const At& at)
 {

@@ -1,7 +1,7 @@
 // The built game as a process, headless (SDL's dummy drivers), from a copy of the sample game: the
-// stop signals of a session's end end it without a question, with the saves written, and a
-// start clears what an interrupted settings write left; a machine without a font for the game's
-// text or without a sound device is told so at start.
+// stop signals of a session's end, a Ctrl+C and a closed terminal end it without a question, with
+// the saves written, and a start clears what an interrupted settings write left; a machine without
+// a font for the game's text or without a sound device is told so at start.
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <poll.h>
@@ -127,8 +128,8 @@ ino_t Inode(const fs::path& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Waits until a file named `name` in the watched folder is opened; false after `limit`.
-bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
+// Waits until a file in the watched folder whose name `matches` is opened; false after `limit`.
+bool WaitForOpen(int watch, const std::function<bool(std::string_view)>& matches, std::chrono::seconds limit)
 {
     const auto deadline = Clock::now() + limit;
     alignas(inotify_event) char buffer[4096];
@@ -139,7 +140,7 @@ bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
         const ssize_t n = read(watch, buffer, sizeof buffer);
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::strcmp(event->name, name) == 0)
+            if (event->len > 0 && matches(event->name))
                 return true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
@@ -149,8 +150,8 @@ bool WaitForOpen(int watch, const char* name, std::chrono::seconds limit)
 
 TEST_F(GameProcess, StopSignalsEndTheGameWithItsSavesWritten)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
         // A system save of the test's making: the game reads it once its logic thread runs, which
         // tells the test that the game is under way.
         const fs::path save = folder.Path() / SystemSaveName;
@@ -162,7 +163,8 @@ TEST_F(GameProcess, StopSignalsEndTheGameWithItsSavesWritten)
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
         Start();
-        const bool running = WaitForOpen(watch, SystemSaveName, kStartLimit);
+        const bool running =
+            WaitForOpen(watch, [](std::string_view name) { return name == SystemSaveName; }, kStartLimit);
         close(watch);
         ASSERT_TRUE(running) << "the game never read its system save";
         const ino_t before = Inode(save);
@@ -195,7 +197,7 @@ TEST_F(GameProcess, NoFontAndNoSoundDeviceAreToldAtStart)
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
     Start({"FONTCONFIG_FILE=" + config.string(), "SDL_AUDIODRIVER=no-such-driver"});
-    const bool running = WaitForOpen(watch, SystemSaveName, kStartLimit);
+    const bool running = WaitForOpen(watch, [](std::string_view name) { return name == SystemSaveName; }, kStartLimit);
     close(watch);
     ASSERT_TRUE(running) << "the game never read its system save: " << Stderr();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -215,6 +217,25 @@ TEST_F(GameProcess, NoFontAndNoSoundDeviceAreToldAtStart)
     EXPECT_EQ(count("tvqe: no sound device could be opened ("), 1u) << told;
     EXPECT_NE(told.find("no-such-driver"), std::string::npos) << "SDL's reason: " << told;
     EXPECT_EQ(count("the game plays silent"), 1u) << told;
+}
+
+// A stop signal that comes while the game starts, once it has taken its single-instance lock and
+// before its loop runs, ends it as well: with status 0, not by the signal.
+TEST_F(GameProcess, AStopSignalDuringTheStartEndsTheGame)
+{
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    // The lock file lies in the game's runtime folder, the test's folder.
+    ASSERT_GE(inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
+    Start();
+    const bool locked = WaitForOpen(watch, [](std::string_view name) { return name.ends_with(".lock"); }, kStartLimit);
+    close(watch);
+    ASSERT_TRUE(locked) << "the game never took its lock";
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(kStartLimit);
+    ASSERT_TRUE(status.has_value()) << "still running after the stop signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -58,6 +60,35 @@ TEST_F(GameWindowTest, AStopRequestEndsTheGameWithoutAQuestion)
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(MainThread.load(), nullptr);
     EXPECT_EQ(window->Form()->GetState(), fsClosing);
+}
+
+// A logic thread that takes a while to end once asked, as one that saves on its way out does.
+class SlowToEndThread : public TMainThread {
+public:
+    using TMainThread::TMainThread;
+
+protected:
+    void Execute() override
+    {
+        TMainThread::Execute();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+};
+
+// The window system goes away, and the loop does not turn again (the test steps the host no more):
+// the logic thread ends all the same, waited for, and then the form's settings are written.
+TEST_F(GameWindowTest, ALostDisplayEndsTheGameWithoutTheLoop)
+{
+    Open([](TGameForm& form) { return std::make_unique<SlowToEndThread>(form); });
+    ASSERT_TRUE(host.Step());
+    TMainThread* const thread = MainThread;
+    ASSERT_NE(thread, nullptr);
+    const std::filesystem::path settings = folder.Path() / "Tvqe.ini";
+    std::filesystem::remove(settings);
+    host.LoseDisplay();
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_EQ(window->Form()->GetState(), fsClosing);
+    EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not written";
 }
 
 TEST_F(GameWindowTest, HotKeysAreTakenBeforeTheInputQueue)

@@ -1,7 +1,7 @@
 // The scripted host: a headless window whose events a test queues and whose loop a test steps.
 //
 // Step runs one turn of the loop without ever waiting: the queued events in order, the work posted
-// so far, then the idle step. Run (a headless game) waits between turns until an event is queued,
+// so far, then the idle step. LoseDisplay plays a broken connection to the window system. Run (a headless game) waits between turns until an event is queued,
 // work is posted or Quit is called; nothing here reads the wall clock.
 //
 // Threads: Queue from any thread; Step on the thread that plays the UI thread. lock_ guards the
@@ -34,6 +34,14 @@ public:
     void Queue(const WindowEvent& event);
     // One turn of the loop; false once Quit has been called.
     bool Step() { return Turn(false); }
+    // Keeps the work for LoseDisplay.
+    void SetOnDisplayLost(std::function<void()> work) override { displayLost_ = std::move(work); }
+    // Runs what a broken connection to the window system would run, on the calling thread.
+    void LoseDisplay()
+    {
+        if (displayLost_)
+            displayLost_();
+    }
 
 private:
     void PumpEvents(bool wait) override;
@@ -44,6 +52,7 @@ private:
     std::condition_variable arrived_;
     std::deque<WindowEvent> events_;
     bool woken_ = false;
+    std::function<void()> displayLost_;
     bool splashShown_ = false;
     video::Size splashSize_{};
 };

@@ -1,6 +1,7 @@
 // The SDL2 host: the UI thread's loop over the video service's SDL window, with its input translated.
 #include "platform/host/sdl/SdlHost.h"
 
+#include "platform/video/sdl/DisplayLoss.h"
 #include "platform/video/sdl/SdlVideo.h"
 
 #include <SDL.h>
@@ -45,6 +46,11 @@ video::VideoWindow& SdlHost::Window()
 void SdlHost::InstallMessageBoxes()
 {
     boxes_ = std::make_unique<SdlMessageBoxes>(*window_);
+}
+
+void SdlHost::SetOnDisplayLost(std::function<void()> work)
+{
+    video::SetDisplayLossWork(std::move(work));
 }
 
 void SdlHost::PumpEvents(bool wait)
@@ -136,7 +142,8 @@ void SdlHost::MovePointer(int x, int y)
 
 void SdlHost::Wake()
 {
-    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || wakePosted_.exchange(true))
+    // Once the display is lost, SDL's wake-up would write to the dead connection.
+    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || video::DisplayLost() || wakePosted_.exchange(true))
         return;
     SDL_Event event{};
     event.type = wakeEvent_;

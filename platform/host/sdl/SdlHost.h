@@ -43,6 +43,8 @@ public:
     video::VideoWindow& Window() override;
     // SDL message boxes centred on the window, until the host ends.
     void InstallMessageBoxes() override;
+    // The work runs when the X connection breaks (video::SetDisplayLossWork).
+    void SetOnDisplayLost(std::function<void()> work) override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
     // devices are set up on it meanwhile), and HideSplash shows the game's window first.
     void ShowSplash(video::Size size, std::span<const std::uint32_t> pixels) override;

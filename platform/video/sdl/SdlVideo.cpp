@@ -1,10 +1,13 @@
 // The SDL2 video back end: a real window, presented by the UI thread from the front buffer the drawing thread fills.
 #include "platform/video/sdl/SdlVideo.h"
 
+#include "platform/video/sdl/DisplayLoss.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace video {
@@ -75,6 +78,20 @@ private:
 };
 
 namespace {
+
+// Whether SDL_VIDEODRIVER (a driver's name, or several separated by commas) names `driver`.
+bool DriverAsked(const std::string& driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked != nullptr ? asked : "";
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (list.substr(0, comma) == driver)
+            return true;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return false;
+}
 
 // Where a width x height picture goes in a target of tw x th (video::FitPicture as SDL's rectangle).
 SDL_Rect FitRect(int width, int height, int tw, int th)
@@ -169,9 +186,24 @@ bool SdlVideo::Start()
     // rectangles given; SDL would otherwise probe OpenGL for every window and may draw through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (started_)
-        presentEvent_ = SDL_RegisterEvents(1);
-    return started_;
+    if (!started_)
+        return false;
+    // When no display opens SDL falls back to a stand-in driver that shows nothing: that is no
+    // display, unless SDL_VIDEODRIVER asked for it.
+    if (const std::string driver = DriverName(); IsStandInDriver(driver) && !DriverAsked(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        started_ = false;
+        return false;
+    }
+    presentEvent_ = SDL_RegisterEvents(1);
+    if (DriverName() == "x11")
+        WatchXDisplayLoss();
+    return true;
+}
+
+bool SdlVideo::IsStandInDriver(const std::string& driver)
+{
+    return driver == "offscreen" || driver == "dummy";
 }
 
 std::string SdlVideo::DriverName() const
@@ -261,7 +293,8 @@ bool SdlWindow::FullScreen() const
 
 void SdlWindow::FrontChanged()
 {
-    if (std::this_thread::get_id() == uiThread_ || wakePosted_.exchange(true))
+    // Once the display is lost, SDL's wake-up would write to the dead connection.
+    if (std::this_thread::get_id() == uiThread_ || DisplayLost() || wakePosted_.exchange(true))
         return;
     SDL_Event event{};
     event.type = owner_.PresentEventType();

@@ -40,7 +40,8 @@ public:
     ~SdlVideo() override;
 
     const char* Name() const override { return "sdl"; }
-    // Opens SDL's video subsystem (UI thread, the first time).
+    // Opens SDL's video subsystem (UI thread, the first time). False without a display: SDL's
+    // stand-in drivers count only when SDL_VIDEODRIVER names them.
     bool Start() override;
     std::vector<DisplayModeDesc> DisplayModes() const override;
     PixelLayout DesktopLayout() const override;
@@ -53,6 +54,8 @@ public:
     std::uint32_t PresentEventType() const { return presentEvent_; }
     // The name of SDL's video driver in use ("x11", "wayland", "dummy" ...); empty before Start.
     std::string DriverName() const;
+    // Whether the driver is one of SDL's stand-ins, which show nothing (offscreen, dummy).
+    static bool IsStandInDriver(const std::string& driver);
 
 private:
     bool tried_ = false;

@@ -1,0 +1,436 @@
+// The game executable when its X server goes away, when its terminal hangs up, and without any X
+// server, run from a copy of the built game folder (build/game/) on virtual X servers of the
+// test's own (Xvfb), which it kills as a crash or a dropped remote session would. A lost display
+// ends the game within seconds with status 1, one line on stderr and its saves written, and the
+// next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
+// without a server the game says so and ends with status 1.
+#include "tests/e2e/TitleScreen.h"
+#include "tests/e2e/XwdCapture.h"
+
+#include "tools/samplegen/SampleGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "Varunel Quindle";
+// How long the game may take to end once its display is gone or a stop signal came.
+constexpr auto kEndLimit = std::chrono::seconds(5);
+// How long the game may take to end when it finds no display at its start.
+constexpr auto kNoDisplayLimit = std::chrono::seconds(15);
+
+// Polls `done` every 50 ms until it holds or `limit` passes.
+bool Eventually(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(60))
+{
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// How many lines of `text` hold `word`.
+int LinesWith(const std::string& text, const std::string& word)
+{
+    int lines = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines += text.substr(start, end - start).find(word) != std::string::npos ? 1 : 0;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool HaveTool(const char* tool)
+{
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts `words` with the environment `environment` (entries "NAME=value"), stdout and stderr to
+// `output` when one is given; the process id, -1 when it could not start.
+pid_t Spawn(std::vector<std::string> words, std::vector<std::string> environment, const fs::path& output = {})
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// The test's environment with `changes` ("NAME=value" sets, "NAME" alone removes).
+std::vector<std::string> Environment(const std::vector<std::string>& changes)
+{
+    std::vector<std::string> environment;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string e = *entry;
+        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& c) { return nameOf(c) == nameOf(e); }))
+            environment.push_back(e);
+    }
+    for (const std::string& c : changes)
+        if (c.find('=') != std::string::npos)
+            environment.push_back(c);
+    return environment;
+}
+
+// A virtual X server of the test's own: it picks a free display itself (-displayfd), and the test
+// kills it as a crashed server or a dropped session would go.
+class XServer {
+public:
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer() { Kill(); }
+
+    // Starts the server; false when it did not come up within the time-out.
+    bool Start()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> words{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                       "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return false;
+        }
+        // The server writes its display number once it listens.
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0])))
+            return false;
+        name_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+class GameStopEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool("Xvfb") || !HaveTool("xwd"))
+            GTEST_SKIP() << "Xvfb or xwd is not installed";
+        folder = fs::temp_directory_path() / ("game-stop-e2e-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        // The program folder is the executable's: the game runs from a copy of the built one, so
+        // its saves and settings stay out of the build.
+        ASSERT_TRUE(samplegen::CopyGameData(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
+        fs::copy_file(fs::path(XE_GAME_FOLDER) / "tvqe", folder / "tvqe");
+    }
+
+    void TearDown() override
+    {
+        StopGame();
+        server.Kill();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // Starts the game in a window on `display` (SDL on X11; "" with SDL's choice of driver), its
+    // output into "output.txt" in its folder.
+    void StartGame(const std::string& display, const std::string& driver = "x11")
+    {
+        // The X and D-Bus libraries that SDL loads keep a few allocations past their unloading,
+        // where no suppression can name them: the unit tests check our own code for leaks.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> changes{"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy",
+                                         "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"};
+        changes.push_back(driver.empty() ? "SDL_VIDEODRIVER" : "SDL_VIDEODRIVER=" + driver);
+        exited = false;
+        pid = Spawn({(folder / "tvqe").string(), "-window"}, Environment(changes), Output());
+        ASSERT_GT(pid, 0);
+    }
+
+    void StopGame()
+    {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+    fs::path Output() const { return folder / "output.txt"; }
+
+    bool Alive()
+    {
+        if (exited)
+            return false;
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) == pid) {
+            exited = true;
+            status = s;
+        }
+        return !exited;
+    }
+
+    // Whether the game ended within `limit`.
+    bool Ends(Clock::duration limit) { return Eventually([&] { return !Alive(); }, limit); }
+
+    // Runs `look` with a connection to the server, closed again before the server can go: the
+    // test's own connection must not meet a server that the test kills.
+    template <typename Look> auto WithDisplay(Look look)
+    {
+        Display* display = XOpenDisplay(server.Name().c_str());
+        decltype(look(display)) result{};
+        if (display != nullptr) {
+            result = look(display);
+            XCloseDisplay(display);
+        }
+        return result;
+    }
+
+    // The game's window once it is viewable, 0 when the game ended first.
+    Window WaitForWindow()
+    {
+        Window game = 0;
+        Eventually([&] {
+            game = WithDisplay([](Display* display) { return ViewableWindow(display, kTitle); });
+            return game != 0 || !Alive();
+        });
+        return game;
+    }
+
+    // The viewable top-level window named `name`, 0 when there is none.
+    static Window ViewableWindow(Display* display, const char* name)
+    {
+        // A window that goes between the listing and a question about it is simply not found.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            XWindowAttributes attributes{};
+            char* title = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+                if (std::strcmp(title, name) == 0)
+                    found = children[i];
+                XFree(title);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // Whether the screen shows the title menu in the game's window.
+    bool TitleOnScreen(Window game)
+    {
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        const std::optional<e2e::ScreenCapture> capture = e2e::CaptureScreen();
+        const auto origin = WithDisplay([game](Display* display) {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            return std::pair{x, y};
+        });
+        return capture && e2e::TitleShown([&](int x, int y) { return capture->At(origin.first + x, origin.second + y); });
+    }
+
+    // Starts the game on a new server and waits until it shows its title menu.
+    void StartAtTheTitle(Window& game)
+    {
+        ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+        StartGame(server.Name());
+        game = WaitForWindow();
+        ASSERT_NE(game, 0u) << "the game ended before it showed a window: " << ReadText(Output());
+        ASSERT_TRUE(Eventually([&] { return TitleOnScreen(game) || !Alive(); }) && Alive())
+            << "no title menu: " << ReadText(Output());
+    }
+
+    // Whether the game holds the file `name` open (any letter case).
+    bool HoldsOpen(const std::string& name)
+    {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
+            std::string target = fs::read_symlink(fd.path(), error).filename().string();
+            std::transform(target.begin(), target.end(), target.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (!error && target == name)
+                return true;
+        }
+        return false;
+    }
+
+    // Kills the X server under the running game, its saves removed first: the game ends within
+    // seconds with status 1 and a line on stderr that says so, never by a signal, with its system
+    // save and its settings written again. Then the next start in the same folder, on a new
+    // server, shows its window: the first copy let its single-instance lock go.
+    void LoseTheDisplay()
+    {
+        for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
+            fs::remove(folder / file);
+        server.Kill();
+        ASSERT_TRUE(Ends(kEndLimit)) << "still running after its X server went";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(LinesWith(ReadText(Output()), "display"), 1) << "not one line about the display: " << ReadText(Output());
+        EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
+        EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << "no settings";
+
+        ASSERT_TRUE(server.Start()) << "the second Xvfb did not start";
+        StartGame(server.Name());
+        EXPECT_NE(WaitForWindow(), 0u) << "the next start shows no window: " << ReadText(Output());
+    }
+
+    fs::path folder;
+    XServer server;
+    pid_t pid = -1;
+    bool exited = false;
+    int status = 0;
+};
+
+TEST_F(GameStopEndToEnd, LosingTheDisplayAtTheTitleEndsTheGameWithItsSaves)
+{
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    LoseTheDisplay();
+}
+
+// During the story: New Game clicked (again while the title stays: a click during its fade-in is
+// dropped) until the opening movie plays.
+TEST_F(GameStopEndToEnd, LosingTheDisplayDuringTheStoryEndsTheGameWithItsSaves)
+{
+    if (!HaveTool("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    auto lastClick = Clock::now() - std::chrono::seconds(10);
+    ASSERT_TRUE(Eventually([&] {
+        if (HoldsOpen("tvop.mpg") || !Alive())
+            return true;
+        if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
+            const auto [x, y] = WithDisplay([game](Display* display) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, game, DefaultRootWindow(display), e2e::kStartX, e2e::kStartY, &x, &y,
+                                      &child);
+                return std::pair{x, y};
+            });
+            std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+            lastClick = Clock::now();
+        }
+        return false;
+    }) && Alive()) << "the opening movie did not start: " << ReadText(Output());
+    LoseTheDisplay();
+}
+
+// A closed terminal (SIGHUP) ends the game in its window without the close question, with its
+// saves written, as a session's end does.
+TEST_F(GameStopEndToEnd, AHangUpAtTheTitleEndsTheGameWithItsSaves)
+{
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
+        fs::remove(folder / file);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    ASSERT_TRUE(Ends(kEndLimit)) << "still running after SIGHUP";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
+    EXPECT_TRUE(fs::exists(folder / "Tvqe.ini")) << "no settings";
+}
+
+// DISPLAY names a display no server serves and SDL is left to choose its driver, as on a machine
+// without a desktop: the game says on stderr that it has no window and ends with status 1, instead
+// of playing where nobody sees it.
+TEST_F(GameStopEndToEnd, WithoutADisplayTheGameSaysSoAndEnds)
+{
+    int number = 900;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    StartGame(":" + std::to_string(number), "");
+    ASSERT_TRUE(Ends(kNoDisplayLimit)) << "still running without a display";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    const std::string output = ReadText(Output());
+    EXPECT_NE(output.find("no window"), std::string::npos) << output;
+}
+
+} // namespace
