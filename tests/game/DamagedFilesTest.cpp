@@ -20,7 +20,13 @@ using host::WindowEvent;
 
 class DamagedFilesTest : public GameTest::GameWindowFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(GameTest::CopySampleGame(folder.Path())); }
+    void SetUp() override
+    {
+        // The whole game draws from the logic and the wait thread at once; a log of every call of
+        // both is not what this test reads.
+        video.settings.keepLog = false;
+        ASSERT_TRUE(GameTest::CopySampleGame(folder.Path()));
+    }
 
     // The data pack unpacked into the folder "Game_Pak", as a game's maker keeps it while working.
     void UnpackData() const
