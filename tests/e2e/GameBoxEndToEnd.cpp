@@ -3,65 +3,33 @@
 // question's box checked for its place on the game's window, then SIGTERM sent while the box is
 // up: the game ends within seconds with status 0, its saves and settings written and its box gone.
 // Run under Xvfb (no window manager).
-#include "tools/samplegen/SampleGenerator.h"
+#include "tests/e2e/GameProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/e2e/XWindows.h"
 
-extern char** environ;
+#include <X11/Xutil.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using e2e::Eventually;
+using e2e::Named;
+using e2e::ReadText;
 
 // The game window's title, which its message boxes carry too.
 constexpr const char* kTitle = "Varunel Quindle";
-
-// Polls `done` every 50 ms until it holds or `limit` passes.
-bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A window the test looked at can go before the next question about it; the question then fails
-// and the test asks again later, instead of Xlib's default handler ending the program.
-int IgnoreGoneWindows(Display*, XErrorEvent* error)
-{
-    if (error->error_code != BadWindow)
-        std::fprintf(stderr, "X error %d\n", error->error_code);
-    return 0;
-}
 
 // A place on the X screen.
 struct Area {
@@ -74,74 +42,26 @@ protected:
     {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display";
-        XSetErrorHandler(IgnoreGoneWindows);
+        e2e::IgnoreGoneWindows();
         folder = fs::temp_directory_path() / ("game-box-e2e-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        ASSERT_TRUE(samplegen::CopyGameData(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
-        fs::copy_file(fs::path(XE_GAME_FOLDER) / "tvqe", folder / "tvqe");
+        ASSERT_TRUE(e2e::CopyGame(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
         std::ofstream(folder / "Tvqe.ini") << "[Game]\r\nFPSMode=30fps\r\n";
     }
 
     void TearDown() override
     {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        process.Kill();
         if (display != nullptr)
             XCloseDisplay(display);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
-    void Start()
-    {
-        std::string program = (folder / "tvqe").string();
-        std::string window = "-window";
-        char* argv[] = {program.data(), window.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    }
-
-    bool Alive()
-    {
-        int s = 0;
-        if (!exited && waitpid(pid, &s, WNOHANG) == pid) {
-            exited = true;
-            status = s;
-        }
-        return !exited;
-    }
-
-    bool Named(Window window, const char* name)
-    {
-        char* title = nullptr;
-        if (XFetchName(display, window, &title) == 0 || title == nullptr)
-            return false;
-        const bool same = std::strcmp(title, name) == 0;
-        XFree(title);
-        return same;
-    }
+    void Start() { ASSERT_TRUE(process.Start({.words = {(folder / "tvqe").string(), "-window"}})); }
 
     // The viewable top-level windows, only those titled like the game when asked (the message
     // boxes carry their title as a UTF-8 property alone, which XFetchName does not read).
-    std::vector<Window> Viewable(bool titled)
-    {
-        std::vector<Window> found;
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            if (!titled || Named(children[i], kTitle))
-                found.push_back(children[i]);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    std::vector<Window> Viewable(bool titled) { return e2e::ViewableWindows(display, titled ? kTitle : nullptr); }
 
     // Whether the window shows a picture: a pixel of its grid that is not black. The game's window
     // is up, black, for a moment before the start-up picture, and shows the game's pictures once
@@ -166,31 +86,13 @@ protected:
     {
         XWindowAttributes a{};
         XGetWindowAttributes(display, window, &a);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        const auto [x, y] = e2e::OnScreen(display, window);
         return {x, y, a.width, a.height};
-    }
-
-    // The close button of a window manager: WM_DELETE_WINDOW sent to the window.
-    void RequestClose(Window target)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, target, False, NoEventMask, &e);
-        XFlush(display);
     }
 
     Display* display = nullptr;
     fs::path folder;
-    pid_t pid = -1;
-    bool exited = false;
-    int status = 0;
+    e2e::GameProcess process;
 };
 
 TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
@@ -202,19 +104,19 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
         [&] {
             const std::vector<Window> windows = Viewable(true);
             game = windows.size() == 1 && ShowsAPicture(windows.front()) ? windows.front() : 0;
-            return game != 0 || !Alive();
+            return game != 0 || !process.Alive();
         },
         std::chrono::seconds(60)));
     ASSERT_NE(game, 0u) << "the game ended before it showed a window";
 
-    RequestClose(game);
+    e2e::RequestClose(display, game);
     Window box = 0;
     ASSERT_TRUE(Eventually(
         [&] {
             for (Window w : Viewable(false))
-                if (w != game && !Named(w, "Splash"))
+                if (w != game && !Named(display, w, "Splash"))
                     box = w;
-            return box != 0 || !Alive();
+            return box != 0 || !process.Alive();
         },
         std::chrono::seconds(30)))
         << "no close question";
@@ -234,9 +136,9 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
     std::error_code ignored;
     fs::remove(folder / "TVQESys.sav", ignored);
     fs::remove(folder / "Tvqe.ini", ignored);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_TRUE(Eventually([&] { return !Alive(); }, std::chrono::seconds(5))) << "still running 5 s after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(kill(process.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(process.Ends(std::chrono::seconds(5))) << "still running 5 s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
     EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << "no settings";
     EXPECT_TRUE(Eventually([&] { return Viewable(false).empty(); }, std::chrono::seconds(5))) << "a box outlived the game";

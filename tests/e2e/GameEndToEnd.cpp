@@ -7,6 +7,7 @@
 // a third opens the configuration menu (every button part drawn) besides its pointer and snapshot
 // checks.
 // Keys and the close request of the first run are sent to the window as X events. Run under Xvfb.
+#include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
 
@@ -19,7 +20,6 @@
 #include "shell/startup/StartupSettings.h"
 #include "tools/samplegen/Canvas.h"
 #include "tools/samplegen/PictureStyle.h"
-#include "tools/samplegen/SampleGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +32,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "tests/e2e/XWindows.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
@@ -62,26 +57,15 @@ using e2e::kButtonTop;
 using e2e::kStartX;
 using e2e::kStartY;
 using e2e::Near;
+using e2e::ReadText;
 using e2e::TitleShown;
 
 constexpr const char* kTitle = "Varunel Quindle";
 
-// Polls `done` every 50 ms until it holds or `limit` passes.
+// Polls `done` until it holds or `limit` passes; most steps of the game come within 20 s.
 bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
 {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return e2e::Eventually(done, limit);
 }
 
 bool Light(std::uint32_t rgb, int floor)
@@ -93,37 +77,15 @@ bool Light(std::uint32_t rgb, int floor)
 // A movie picture or the window reduced to 4 x 3 cells of grey.
 using MovieCells = std::array<int, 12>;
 
-// A window can go between the listing of the screen's windows and a question about it (the
-// start-up window, a message box), and the game's window is briefly unmapped while it switches to
-// or from full screen; the request then fails with BadWindow, or BadMatch for the focus, which
-// Xlib's default handler makes the end of the test program. Such a window counts as gone or
-// unfocusable for that moment: the calls that asked report failure, and the steps that need them
-// try again. Any other error still goes to the default handler.
-XErrorHandler defaultXErrorHandler = nullptr;
-
-int IgnoreGoneWindows(Display* display, XErrorEvent* error)
-{
-    constexpr unsigned char kSetInputFocus = 42; // X_SetInputFocus
-    if (error->error_code == BadWindow || (error->error_code == BadMatch && error->request_code == kSetInputFocus))
-        return 0;
-    return defaultXErrorHandler(display, error);
-}
-
 class GameEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display";
-        XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindows);
-        if (previous != IgnoreGoneWindows)
-            defaultXErrorHandler = previous;
+        e2e::IgnoreGoneWindows();
         folder = fs::temp_directory_path() / ("game-e2e-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        // The program folder is the executable's: the game runs from a copy of the built one, so
-        // its saves and settings stay out of the build.
-        ASSERT_TRUE(samplegen::CopyGameData(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
-        fs::copy_file(fs::path(XE_GAME_FOLDER) / "tvqe", folder / "tvqe");
+        ASSERT_TRUE(e2e::CopyGame(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
         ASSERT_TRUE(fs::exists(folder / "tvqe") && fs::exists(folder / "Script.pak")) << "no game in " << XE_GAME_FOLDER;
         std::ofstream(folder / "Tvqe.ini") << "[Game]\r\nFPSMode=30fps\r\nUserTextSpeed=150\r\n"
                                               "[Game Debug]\r\nCapEnable=ON\r\n";
@@ -131,10 +93,7 @@ protected:
 
     void TearDown() override
     {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        process.Kill();
         if (display != nullptr)
             XCloseDisplay(display);
         std::error_code ignored;
@@ -149,63 +108,14 @@ protected:
     // test's own stderr gets it at the end).
     void Start()
     {
-        const std::string program = (folder / "tvqe").string();
-        std::vector<std::string> words{program, "-window", "-fps"};
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, StderrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
+        ASSERT_TRUE(process.Start({.words = {(folder / "tvqe").string(), "-window", "-fps"}, .errors = StderrFile()}));
     }
 
     fs::path StderrFile() const { return folder.string() + ".stderr"; }
-    std::string GameStderr() const
-    {
-        std::ifstream in(StderrFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string GameStderr() const { return ReadText(StderrFile()); }
 
-    bool Alive()
-    {
-        if (exited)
-            return false;
-        int s = 0;
-        if (waitpid(pid, &s, WNOHANG) == pid) {
-            exited = true;
-            status = s;
-        }
-        return !exited;
-    }
-
-    // The viewable top-level windows, only those named `name` when one is given (the message
-    // boxes carry their title only as a UTF-8 property).
-    std::vector<Window> ViewableWindows(const char* name)
-    {
-        std::vector<Window> found;
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            char* title = nullptr;
-            const bool named = XFetchName(display, children[i], &title) != 0 && title != nullptr;
-            if (name == nullptr || (named && std::strcmp(title, name) == 0))
-                found.push_back(children[i]);
-            if (named)
-                XFree(title);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    // The viewable top-level windows, only those named `name` when one is given.
+    std::vector<Window> ViewableWindows(const char* name) { return e2e::ViewableWindows(display, name); }
 
     void SendKey(Window target, KeySym sym, unsigned state, bool press)
     {
@@ -234,19 +144,6 @@ protected:
             SendKey(target, XK_Alt_L, Mod1Mask, false);
     }
 
-    void RequestClose(Window target)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, target, False, NoEventMask, &e);
-        XFlush(display);
-    }
-
     // The game's window once it is viewable, 0 when the game ended first.
     Window WaitForWindow()
     {
@@ -254,37 +151,18 @@ protected:
         Eventually([&] {
             const auto windows = ViewableWindows(kTitle);
             game = windows.empty() ? 0 : windows.front();
-            return game != 0 || !Alive();
+            return game != 0 || !process.Alive();
         });
         return game;
     }
 
-    std::pair<int, int> ClientOrigin(Window game)
-    {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        return {x, y};
-    }
+    std::pair<int, int> ClientOrigin(Window game) { return e2e::OnScreen(display, game); }
 
     int Width(Window game)
     {
         XWindowAttributes a{};
         XGetWindowAttributes(display, game, &a);
         return a.width;
-    }
-
-    // Whether the game holds the movie file `name` open (any letter case): the movie plays.
-    bool MovieOpen(const std::string& name)
-    {
-        std::error_code error;
-        for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
-            std::string target = fs::read_symlink(fd.path(), error).filename().string();
-            std::transform(target.begin(), target.end(), target.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (!error && target == name)
-                return true;
-        }
-        return false;
     }
 
     // Captures the screen until `shows` holds for the game's 640 x 480 client area (its pixels
@@ -300,16 +178,16 @@ protected:
         const bool shown = Eventually(
             [&] {
                 capture = e2e::CaptureScreen();
-                if (!capture || !Alive())
-                    return !Alive();
+                if (!capture || !process.Alive())
+                    return !process.Alive();
                 const auto [ox, oy] = ClientOrigin(game);
                 running = shows([&, ox = ox, oy = oy](int x, int y) { return capture->At(ox + x, oy + y); }) ? running + 1 : 0;
                 return running >= 2;
             },
             limit);
-        if (shown && Alive())
+        if (shown && process.Alive())
             return true;
-        evidence = !Alive() ? "(the game ended)" : capture ? e2e::SaveCapture(*capture).string() : "(no capture)";
+        evidence = !process.Alive() ? "(the game ended)" : capture ? e2e::SaveCapture(*capture).string() : "(no capture)";
         return false;
     }
 
@@ -342,9 +220,7 @@ protected:
     Display* display = nullptr;
     std::string evidence;
     fs::path folder;
-    pid_t pid = -1;
-    bool exited = false;
-    int status = 0;
+    e2e::GameProcess process;
 };
 
 TEST_F(GameEndToEnd, StartsSnapsSwitchesAndCloses)
@@ -374,17 +250,17 @@ TEST_F(GameEndToEnd, StartsSnapsSwitchesAndCloses)
     EXPECT_TRUE(Eventually([&] { return Width(game) > 640; })) << "Alt+Enter did not go full screen";
     Tap(game, XK_Return, true);
     EXPECT_TRUE(Eventually([&] { return Width(game) == 640; })) << "the second Alt+Enter did not come back";
-    ASSERT_TRUE(Alive());
+    ASSERT_TRUE(process.Alive());
 
     // Closing in a window asks first: the question's box is answered with Enter.
-    RequestClose(game);
+    e2e::RequestClose(display, game);
     ASSERT_TRUE(Eventually([&] {
         for (Window w : ViewableWindows(nullptr))
             if (w != game)
                 Tap(w, XK_Return);
-        return !Alive();
+        return !process.Alive();
     })) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << ReadText(folder / "Tvqe.ini");
     EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "the game saves on its way out";
 }
@@ -602,8 +478,8 @@ void GameEndToEnd::OpeningMovieShowsItsPictures(Window game, const std::vector<M
     std::optional<e2e::ScreenCapture> capture;
     const bool shown = Eventually([&] {
         capture = e2e::CaptureScreen();
-        if (!capture || !Alive())
-            return !Alive();
+        if (!capture || !process.Alive())
+            return !process.Alive();
         const auto [ox, oy] = ClientOrigin(game);
         const At at = [&, ox = ox, oy = oy](int x, int y) { return capture->At(ox + x, oy + y); };
         const bool title = TitleShown(at);
@@ -621,7 +497,7 @@ void GameEndToEnd::OpeningMovieShowsItsPictures(Window game, const std::vector<M
         seen += title ? " (the title)" : ", " + std::to_string(closest) + " from the closest picture";
         return match;
     }, std::chrono::seconds(30));
-    EXPECT_TRUE(shown && Alive()) << "the window does not show the opening movie; its cells of grey after New Game:"
+    EXPECT_TRUE(shown && process.Alive()) << "the window does not show the opening movie; its cells of grey after New Game:"
                                   << seen << "\nthe screen is in "
                                   << (capture ? e2e::SaveCapture(*capture).string() : "(no capture)");
 }
@@ -651,7 +527,7 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     // click is given again while the title stays, as below; a click on the movie would skip it.
     ASSERT_TRUE(Eventually(
         [&] {
-            if (MovieOpen("tvop.mpg") || !Alive())
+            if (process.HoldsOpen("tvop.mpg") || !process.Alive())
                 return true;
             const auto capture = e2e::CaptureScreen();
             const auto [ox, oy] = ClientOrigin(game);
@@ -664,12 +540,12 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
         },
         std::chrono::seconds(60)))
         << "the opening movie did not start";
-    ASSERT_TRUE(Alive()) << "the game ended before its opening movie";
+    ASSERT_TRUE(process.Alive()) << "the game ended before its opening movie";
     ASSERT_TRUE(Press(game, "alt+Return"));
-    EXPECT_TRUE(Eventually([&] { return Width(game) > 640 || !Alive(); }) && Alive())
+    EXPECT_TRUE(Eventually([&] { return Width(game) > 640 || !process.Alive(); }) && process.Alive())
         << "Alt+Enter during the movie did not go full screen";
     ASSERT_TRUE(Press(game, "alt+Return"));
-    ASSERT_TRUE(Eventually([&] { return Width(game) == 640 || !Alive(); }) && Alive())
+    ASSERT_TRUE(Eventually([&] { return Width(game) == 640 || !process.Alive(); }) && process.Alive())
         << "the second Alt+Enter during the movie did not come back";
     ASSERT_NO_FATAL_FAILURE(OpeningMovieShowsItsPictures(game, opening, lastClick));
     std::vector<bool> first;
@@ -701,7 +577,7 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     auto lastPress = Clock::now() - std::chrono::seconds(10);
     const bool saved = Eventually(
         [&] {
-            if (fs::exists(slot0) || !Alive())
+            if (fs::exists(slot0) || !process.Alive())
                 return true;
             const auto capture = e2e::CaptureScreen();
             const auto [ox, oy] = ClientOrigin(game);
@@ -713,7 +589,7 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
             return false;
         },
         std::chrono::seconds(180));
-    ASSERT_TRUE(saved && Alive()) << "no automatic save in slot 0";
+    ASSERT_TRUE(saved && process.Alive()) << "no automatic save in slot 0";
     ASSERT_TRUE(ScreenShows(game, Waiting)) << "the next scene does not wait; the screen is in " << evidence;
 
     // Alt+Enter: full screen over the whole X screen, then the window again.
@@ -731,8 +607,8 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
     ASSERT_TRUE(ScreenShows(game, [](const At& at) { return RimAlong(at, kDialogTop + 1, 232, 400, 0xB0); }))
         << "no exit question; the screen is in " << evidence;
     ASSERT_TRUE(ClickAt(game, kYesX, kYesY));
-    ASSERT_TRUE(Eventually([&] { return !Alive(); }, std::chrono::seconds(60))) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(Eventually([&] { return !process.Alive(); }, std::chrono::seconds(60))) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     // The movie was opened again after each switch, inside its sound, without a word from FFmpeg.
     const std::string said = GameStderr();
     EXPECT_EQ(said.find("FFmpeg"), std::string::npos) << said;
@@ -785,17 +661,6 @@ std::string ClipboardPng(const fs::path& scratch)
 
 bool IsPng(const std::string& bytes) { return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0; }
 
-// Starts `words` (a program and its arguments) with the test's environment; the process id.
-pid_t Spawn(std::vector<std::string> words)
-{
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t started = -1;
-    return posix_spawnp(&started, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? started : -1;
-}
-
 // Over the game's window only the game's own cursor shows: the system's pointer is hidden there.
 // Print Screen without CapEnable puts the picture on the X clipboard, or, without xclip, into the
 // first snapshot file. SIGTERM then ends the game.
@@ -831,16 +696,16 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     })) << (haveXclip ? "no picture on the clipboard" : "no Snap000.png without a clipboard tool");
     std::error_code ignored;
     fs::remove(folder.parent_path() / (folder.filename().string() + ".clip"), ignored);
-    ASSERT_TRUE(Alive());
+    ASSERT_TRUE(process.Alive());
 
     ASSERT_NO_FATAL_FAILURE(ConfigurationMenuDrawsEveryButton(game));
 
     // A session's end: SIGTERM ends the game in its window without the close question, which
     // nobody would answer, and with the system save written.
     fs::remove(folder / "TVQESys.sav", ignored);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_TRUE(Eventually([&] { return !Alive(); })) << "still running after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(kill(process.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(Eventually([&] { return !process.Alive(); })) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_TRUE(fs::exists(folder / "TVQESys.sav"));
 }
 
@@ -865,23 +730,19 @@ TEST_F(GameEndToEnd, StartsFromAFolderItCannotWrite)
     std::vector<std::string> words = asPlayer;
     words.push_back((folder / "tvqe").string());
     words.push_back("-window");
-    pid = Spawn(words);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(process.Start({.words = words}));
     const Window game = WaitForWindow();
-    ASSERT_NE(game, 0u) << "the game ended before it showed a window (status " << status << ")";
+    ASSERT_NE(game, 0u) << "the game ended before it showed a window (status " << process.WaitStatus() << ")";
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
 
-    const pid_t second = Spawn(words);
-    ASSERT_GT(second, 0);
-    int secondStatus = 0;
-    const bool ended = Eventually([&] { return waitpid(second, &secondStatus, WNOHANG) == second; });
-    if (!ended) {
-        kill(second, SIGKILL);
-        waitpid(second, nullptr, 0);
-    }
+    e2e::GameProcess second;
+    ASSERT_TRUE(second.Start({.words = words}));
+    const bool ended = Eventually([&] { return !second.Alive(); });
+    if (!ended)
+        second.Kill();
     EXPECT_TRUE(ended) << "a second copy of the same folder runs beside the first";
-    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << "status " << secondStatus;
-    EXPECT_TRUE(Alive()) << "the first copy goes on";
+    EXPECT_TRUE(WIFEXITED(second.WaitStatus()) && WEXITSTATUS(second.WaitStatus()) == 0) << "status " << second.WaitStatus();
+    EXPECT_TRUE(process.Alive()) << "the first copy goes on";
 }
 
 } // namespace

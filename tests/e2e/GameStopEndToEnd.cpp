@@ -4,10 +4,9 @@
 // ends the game within seconds with status 1, one line on stderr and its saves written, and the
 // next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
 // without a server the game says so and ends with status 1.
+#include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
-
-#include "tools/samplegen/SampleGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +15,19 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "tests/e2e/XWindows.h"
 
 extern char** environ;
 
@@ -40,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using e2e::ReadText;
 
 constexpr const char* kTitle = "Varunel Quindle";
 // How long the game may take to end once its display is gone or a stop signal came.
@@ -47,22 +43,10 @@ constexpr auto kEndLimit = std::chrono::seconds(5);
 // How long the game may take to end when it finds no display at its start.
 constexpr auto kNoDisplayLimit = std::chrono::seconds(15);
 
-// Polls `done` every 50 ms until it holds or `limit` passes.
+// Polls `done` until it holds or `limit` passes; the game's steps here come within a minute.
 bool Eventually(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(60))
 {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return e2e::Eventually(done, limit);
 }
 
 // How many lines of `text` hold `word`.
@@ -81,30 +65,6 @@ int LinesWith(const std::string& text, const std::string& word)
 bool HaveTool(const char* tool)
 {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts `words` with the environment `environment` (entries "NAME=value"), stdout and stderr to
-// `output` when one is given; the process id, -1 when it could not start.
-pid_t Spawn(std::vector<std::string> words, std::vector<std::string> environment, const fs::path& output = {})
-{
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    }
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
 }
 
 // The test's environment with `changes` ("NAME=value" sets, "NAME" alone removes).
@@ -198,17 +158,15 @@ protected:
     {
         if (!HaveTool("Xvfb") || !HaveTool("xwd"))
             GTEST_SKIP() << "Xvfb or xwd is not installed";
+        // A window that goes between the listing and a question about it is simply not found.
+        e2e::IgnoreGoneWindows();
         folder = fs::temp_directory_path() / ("game-stop-e2e-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        // The program folder is the executable's: the game runs from a copy of the built one, so
-        // its saves and settings stay out of the build.
-        ASSERT_TRUE(samplegen::CopyGameData(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
-        fs::copy_file(fs::path(XE_GAME_FOLDER) / "tvqe", folder / "tvqe");
+        ASSERT_TRUE(e2e::CopyGame(XE_GAME_FOLDER, folder)) << "no game data in " << XE_GAME_FOLDER;
     }
 
     void TearDown() override
     {
-        StopGame();
+        process.Kill();
         server.Kill();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -224,36 +182,11 @@ protected:
         std::vector<std::string> changes{"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy",
                                          "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"};
         changes.push_back(driver.empty() ? "SDL_VIDEODRIVER" : "SDL_VIDEODRIVER=" + driver);
-        exited = false;
-        pid = Spawn({(folder / "tvqe").string(), "-window"}, Environment(changes), Output());
-        ASSERT_GT(pid, 0);
-    }
-
-    void StopGame()
-    {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
+        ASSERT_TRUE(process.Start(
+            {.words = {(folder / "tvqe").string(), "-window"}, .environment = Environment(changes), .output = Output()}));
     }
 
     fs::path Output() const { return folder / "output.txt"; }
-
-    bool Alive()
-    {
-        if (exited)
-            return false;
-        int s = 0;
-        if (waitpid(pid, &s, WNOHANG) == pid) {
-            exited = true;
-            status = s;
-        }
-        return !exited;
-    }
-
-    // Whether the game ended within `limit`.
-    bool Ends(Clock::duration limit) { return Eventually([&] { return !Alive(); }, limit); }
 
     // Runs `look` with a connection to the server, closed again before the server can go: the
     // test's own connection must not meet a server that the test kills.
@@ -273,34 +206,13 @@ protected:
     {
         Window game = 0;
         Eventually([&] {
-            game = WithDisplay([](Display* display) { return ViewableWindow(display, kTitle); });
-            return game != 0 || !Alive();
+            game = WithDisplay([](Display* display) {
+                const std::vector<Window> windows = e2e::ViewableWindows(display, kTitle);
+                return windows.empty() ? 0 : windows.front();
+            });
+            return game != 0 || !process.Alive();
         });
         return game;
-    }
-
-    // The viewable top-level window named `name`, 0 when there is none.
-    static Window ViewableWindow(Display* display, const char* name)
-    {
-        // A window that goes between the listing and a question about it is simply not found.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, found = 0;
-        unsigned count = 0;
-        if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-            return 0;
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            XWindowAttributes attributes{};
-            char* title = nullptr;
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-                if (std::strcmp(title, name) == 0)
-                    found = children[i];
-                XFree(title);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
     }
 
     // Whether the screen shows the title menu in the game's window.
@@ -308,12 +220,7 @@ protected:
     {
         setenv("DISPLAY", server.Name().c_str(), 1);
         const std::optional<e2e::ScreenCapture> capture = e2e::CaptureScreen();
-        const auto origin = WithDisplay([game](Display* display) {
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-            return std::pair{x, y};
-        });
+        const auto origin = WithDisplay([game](Display* display) { return e2e::OnScreen(display, game); });
         return capture && e2e::TitleShown([&](int x, int y) { return capture->At(origin.first + x, origin.second + y); });
     }
 
@@ -324,21 +231,8 @@ protected:
         StartGame(server.Name());
         game = WaitForWindow();
         ASSERT_NE(game, 0u) << "the game ended before it showed a window: " << ReadText(Output());
-        ASSERT_TRUE(Eventually([&] { return TitleOnScreen(game) || !Alive(); }) && Alive())
+        ASSERT_TRUE(Eventually([&] { return TitleOnScreen(game) || !process.Alive(); }) && process.Alive())
             << "no title menu: " << ReadText(Output());
-    }
-
-    // Whether the game holds the file `name` open (any letter case).
-    bool HoldsOpen(const std::string& name)
-    {
-        std::error_code error;
-        for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
-            std::string target = fs::read_symlink(fd.path(), error).filename().string();
-            std::transform(target.begin(), target.end(), target.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (!error && target == name)
-                return true;
-        }
-        return false;
     }
 
     // Kills the X server under the running game, its saves removed first: the game ends within
@@ -350,8 +244,8 @@ protected:
         for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
             fs::remove(folder / file);
         server.Kill();
-        ASSERT_TRUE(Ends(kEndLimit)) << "still running after its X server went";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after its X server went";
+        EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
         EXPECT_EQ(LinesWith(ReadText(Output()), "display"), 1) << "not one line about the display: " << ReadText(Output());
         EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
         EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << "no settings";
@@ -363,9 +257,7 @@ protected:
 
     fs::path folder;
     XServer server;
-    pid_t pid = -1;
-    bool exited = false;
-    int status = 0;
+    e2e::GameProcess process;
 };
 
 TEST_F(GameStopEndToEnd, LosingTheDisplayAtTheTitleEndsTheGameWithItsSaves)
@@ -385,21 +277,16 @@ TEST_F(GameStopEndToEnd, LosingTheDisplayDuringTheStoryEndsTheGameWithItsSaves)
     ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
     auto lastClick = Clock::now() - std::chrono::seconds(10);
     ASSERT_TRUE(Eventually([&] {
-        if (HoldsOpen("tvop.mpg") || !Alive())
+        if (process.HoldsOpen("tvop.mpg") || !process.Alive())
             return true;
         if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
-            const auto [x, y] = WithDisplay([game](Display* display) {
-                int x = 0, y = 0;
-                Window child = 0;
-                XTranslateCoordinates(display, game, DefaultRootWindow(display), e2e::kStartX, e2e::kStartY, &x, &y,
-                                      &child);
-                return std::pair{x, y};
-            });
+            const auto [x, y] = WithDisplay(
+                [game](Display* display) { return e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY); });
             std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
             lastClick = Clock::now();
         }
         return false;
-    }) && Alive()) << "the opening movie did not start: " << ReadText(Output());
+    }) && process.Alive()) << "the opening movie did not start: " << ReadText(Output());
     LoseTheDisplay();
 }
 
@@ -411,9 +298,9 @@ TEST_F(GameStopEndToEnd, AHangUpAtTheTitleEndsTheGameWithItsSaves)
     ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
     for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
         fs::remove(folder / file);
-    ASSERT_EQ(kill(pid, SIGHUP), 0);
-    ASSERT_TRUE(Ends(kEndLimit)) << "still running after SIGHUP";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(kill(process.Pid(), SIGHUP), 0);
+    ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after SIGHUP";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
     EXPECT_TRUE(fs::exists(folder / "Tvqe.ini")) << "no settings";
 }
@@ -427,8 +314,8 @@ TEST_F(GameStopEndToEnd, WithoutADisplayTheGameSaysSoAndEnds)
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
     StartGame(":" + std::to_string(number), "");
-    ASSERT_TRUE(Ends(kNoDisplayLimit)) << "still running without a display";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    ASSERT_TRUE(process.Ends(kNoDisplayLimit)) << "still running without a display";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
     const std::string output = ReadText(Output());
     EXPECT_NE(output.find("no window"), std::string::npos) << output;
 }

@@ -2,16 +2,11 @@
 // script starts the movie before the fade into the adventure, and the screen then shows every one
 // of its pictures in order, each for its own length, in step with its sound. The movie is the
 // counting movie put in the opening's place, so that each picture on the screen tells its number.
-#include "game/thread/FormScreenMaker.h"
-#include "game/thread/TGameThread.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
-#include "platform/audio/headless/ManualAudio.h"
 #include "scenario/movie/TMovieUnit.h"
-#include "sound/TDSound.h"
 #include "support/Eventually.h"
 #include "support/TestMovies.h"
-#include "tests/game/SampleGame.h"
-#include "tests/game/thread/ThreadFixture.h"
+#include "tests/game/thread/SampleGameThreadFixture.h"
 
 #include <map>
 #include <vector>
@@ -22,50 +17,8 @@ using namespace GameTest;
 using TestSupport::kCountingPictures;
 using TestSupport::kMovieFrameMs;
 
-class OpeningMovieTest : public ThreadFixture {
+class OpeningMovieTest : public SampleGameThreadFixture {
 protected:
-    void PrepareFolder() override
-    {
-        audioBack->settings.keepOutput = false;
-        audio::SetDefaultBackEnd(audioBack);
-        ASSERT_TRUE(CopySampleGame(folder.Path()));
-    }
-    void SetUp() override
-    {
-        ThreadFixture::SetUp();
-        GameForm = form.get();
-        form->SoundDevice()->SetEnabled(true);
-        ASSERT_TRUE(form->SoundDevice()->Enabled());
-    }
-    void TearDown() override
-    {
-        GameForm = nullptr;
-        ThreadFixture::TearDown();
-        form.reset();
-        audio::SetDefaultBackEnd(nullptr);
-    }
-
-    std::unique_ptr<GameThread> MakeGameThread()
-    {
-        auto thread = std::make_unique<GameThread>(
-            *form,
-            [this](TGameForm& f, GameRecords& records) {
-                auto made = std::make_unique<FormScreenMaker>(f, records);
-                screens = made.get();
-                return made;
-            },
-            log);
-        MainThread = thread.get();
-        return thread;
-    }
-
-    void Click(int x, int y)
-    {
-        form->FormMouseMove(nullptr, 0, x, y);
-        form->FormMouseDown(nullptr, mbLeft, 0, x, y);
-        form->FormMouseUp(nullptr, mbLeft, 0, x, y);
-    }
-
     // The counting movie's picture at the centre of the screen, -1 for anything else.
     int PictureOnScreen() const
     {
@@ -73,9 +26,6 @@ protected:
         const TXeRGB c = screen->PixeltoTXeRGB(screen->PGet(320, 240));
         return TestSupport::CountingPicture(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue);
     }
-
-    std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
-    FormScreenMaker* screens = nullptr;
 };
 
 TEST_F(OpeningMovieTest, StartedUnderTheFadeItShowsEveryPictureInOrderAtItsRate)

@@ -21,9 +21,7 @@
 #include "songgame/run/PlayState.h"
 #include "songgame/screen/MusicRun.h"
 #include "songgame/screen/TMusicUnit.h"
-#include "sound/TDSound.h"
-#include "tests/game/SampleGame.h"
-#include "tests/game/thread/ThreadFixture.h"
+#include "tests/game/thread/SampleGameThreadFixture.h"
 #include "tests/songgame/SongPlayer.h"
 
 #include <algorithm>
@@ -33,51 +31,13 @@ namespace {
 
 using namespace GameTest;
 
-class SampleGameFlowTest : public ThreadFixture {
+class SampleGameFlowTest : public SampleGameThreadFixture {
 protected:
     void PrepareFolder() override
     {
-        audioBack->settings.keepOutput = false; // nobody listens; kept, the whole story's sound would pile up
-        audio::SetDefaultBackEnd(audioBack);
-        ASSERT_TRUE(CopySampleGame(folder.Path()));
+        SampleGameThreadFixture::PrepareFolder();
         // The song's clock is the frame timer's; leaving the title asks nothing.
         std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nMusicTimingMode=Timer\r\nExitConfirm=OFF\r\n";
-    }
-    void SetUp() override
-    {
-        ThreadFixture::SetUp();
-        GameForm = form.get();
-        form->SoundDevice()->SetEnabled(true);
-        ASSERT_TRUE(form->SoundDevice()->Enabled());
-    }
-    void TearDown() override
-    {
-        GameForm = nullptr;
-        ThreadFixture::TearDown();
-        form.reset();
-        audio::SetDefaultBackEnd(nullptr);
-    }
-
-    std::unique_ptr<GameThread> MakeGameThread()
-    {
-        auto thread = std::make_unique<GameThread>(
-            *form,
-            [this](TGameForm& f, GameRecords& records) {
-                auto made = std::make_unique<FormScreenMaker>(f, records);
-                screens = made.get();
-                return made;
-            },
-            log);
-        MainThread = thread.get();
-        return thread;
-    }
-
-    // A left click through the form's input handlers, as the UI thread would give it.
-    void Click(int x, int y)
-    {
-        form->FormMouseMove(nullptr, 0, x, y);
-        form->FormMouseDown(nullptr, mbLeft, 0, x, y);
-        form->FormMouseUp(nullptr, mbLeft, 0, x, y);
     }
     void Type(char c)
     {
@@ -135,10 +95,8 @@ protected:
     }
 
     static constexpr int kPhasePerform = 3;
-    std::shared_ptr<audio::ManualAudio> audioBack = std::make_shared<audio::ManualAudio>();
     input::ScriptedSongInput keys{input::ProcessSongInput()};
     std::uint16_t key = 0;
-    FormScreenMaker* screens = nullptr;
     int taps = 0;
     bool sang = false;
     int songGauge = -1;

@@ -514,6 +514,22 @@ TEST(TMusicUnit, GaugeAndScoreShowFromTheTitleOn)
     EXPECT_FALSE(unit->Panel("Score01")->Visible());
 }
 
+namespace {
+
+// Sets `unit` up on the music clock that the test moves (timing mode 0), starts it and steps it
+// through the title and the count-in into the performance.
+void StartIntoThePerformance(MusicScreen& s, TMusicUnit& unit)
+{
+    unit.SetTimingMode(0);
+    ASSERT_TRUE(s.SetupOnce(unit));
+    unit.Start();
+    for (int i = 0; i < 60 + 21 + 2; ++i)
+        unit.Step(1);
+    ASSERT_EQ(unit.Phase(), 3);
+}
+
+} // namespace
+
 TEST(TMusicUnit, LyricOfANoteStruckEarlyShowsWhenItFallsDue)
 {
     MusicScreen s;
@@ -521,13 +537,8 @@ TEST(TMusicUnit, LyricOfANoteStruckEarlyShowsWhenItFallsDue)
     std::uint32_t ms = 0;
     s.devices.musicMs = [&ms] { return ms; };
     auto unit = s.Unit();
-    unit->SetTimingMode(0);
-    ASSERT_TRUE(s.SetupOnce(*unit));
     input::ScriptedSongInput keys(s.input);
-    unit->Start();
-    for (int i = 0; i < 60 + 21 + 2; ++i)
-        unit->Step(1);
-    ASSERT_EQ(unit->Phase(), 3);
+    ASSERT_NO_FATAL_FAILURE(StartIntoThePerformance(s, *unit));
     ms = 990; // 10 ms early: a best
     keys.Press(0x1E);
     unit->Step(1);
@@ -547,13 +558,8 @@ TEST(TMusicUnit, AChartLyricAtTimeZeroShowsAtTheStartAndAgainAfterAContinue)
     std::uint32_t ms = 0;
     s.devices.musicMs = [&ms] { return ms; };
     auto unit = s.Unit();
-    unit->SetTimingMode(0);
-    ASSERT_TRUE(s.SetupOnce(*unit));
     input::ScriptedSongInput keys(s.input);
-    unit->Start();
-    for (int i = 0; i < 60 + 21 + 2; ++i)
-        unit->Step(1);
-    ASSERT_EQ(unit->Phase(), 3);
+    ASSERT_NO_FATAL_FAILURE(StartIntoThePerformance(s, *unit));
     ms = 10;
     unit->Step(1);
     EXPECT_TRUE(unit->Panel("WordP")->Visible()) << "at the song's start";

@@ -131,19 +131,44 @@ struct Path {
     int gauge;  // the song's gauge handed back
 };
 
-class ScenarioPlay : public ScenarioWriter, public ::testing::WithParamInterface<Path> {};
+// A play of the story from "GameStart" on the files the writer made, each question answered by
+// the way under test.
+class ScenarioPlay : public ScenarioWriter, public ::testing::WithParamInterface<Path> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(made_);
+        ASSERT_TRUE(scripts.InitDir(Store(SampleStore::Script).string()));
+        ASSERT_TRUE(data.InitDir(Store(SampleStore::GameData).string()));
+    }
+
+    // What the engine works on: the files the writer made, the fixture's records and `screen`.
+    TScriptEngine::Context Context(ScriptScreen& screen)
+    {
+        return {scripts, data, state, sceneStart, system, readMes, screen};
+    }
+
+    // One run of the engine; a choice (game mode 2) or the song (game mode 4) that stopped the
+    // story gets its value back. Whether the story halted.
+    bool Run(TScriptEngine& engine)
+    {
+        const bool halted = engine.Run();
+        if (state.GetStop())
+            engine.SetChoice(state.GetGameMode() == 4 ? GetParam().gauge : GetParam().choice);
+        return halted;
+    }
+
+    TFileMan scripts{nullptr}, data{nullptr};
+    TGameState state, sceneStart;
+    TSystemState system;
+    TReadMesTable readMes;
+};
 
 TEST_P(ScenarioPlay, ReachesTheEndingAskingOnlyForListedFiles)
 {
     ASSERT_TRUE(made_);
-    TFileMan scripts{nullptr}, data{nullptr};
-    ASSERT_TRUE(scripts.InitDir(Store(SampleStore::Script).string()));
-    ASSERT_TRUE(data.InitDir(Store(SampleStore::GameData).string()));
-    TGameState state, sceneStart;
-    TSystemState system;
-    TReadMesTable readMes;
     ScriptTest::RecordingScreen screen;
-    TScriptEngine engine({scripts, data, state, sceneStart, system, readMes, screen});
+    TScriptEngine engine(Context(screen));
     ASSERT_TRUE(engine.LoadSceneTable());
     EXPECT_EQ(engine.SpeakerOf(1), 1);
     EXPECT_EQ(engine.SpeakerOf(2), 2);
@@ -153,9 +178,7 @@ TEST_P(ScenarioPlay, ReachesTheEndingAskingOnlyForListedFiles)
     std::set<int> voices;
     bool halted = false, ending = false;
     for (int run = 0; run < 1000 && !halted; ++run) {
-        halted = engine.Run();
-        if (state.GetStop()) // a choice (game mode 2) or the song (game mode 4) hands its value back
-            engine.SetChoice(state.GetGameMode() == 4 ? GetParam().gauge : GetParam().choice);
+        halted = Run(engine);
         for (const std::string& call : screen.Take()) {
             std::istringstream words(call);
             std::string name;
@@ -246,22 +269,13 @@ private:
 TEST_P(ScenarioPlay, EveryLineShowsWholeInTheMessageWindow)
 {
     ASSERT_TRUE(made_);
-    TFileMan scripts{nullptr}, data{nullptr};
-    ASSERT_TRUE(scripts.InitDir(Store(SampleStore::Script).string()));
-    ASSERT_TRUE(data.InitDir(Store(SampleStore::GameData).string()));
-    TGameState state, sceneStart;
-    TSystemState system;
-    TReadMesTable readMes;
     MessageRowsScreen screen(state);
-    TScriptEngine engine({scripts, data, state, sceneStart, system, readMes, screen});
+    TScriptEngine engine(Context(screen));
     ASSERT_TRUE(engine.LoadSceneTable());
     ASSERT_TRUE(engine.StartScene("GameStart"));
     bool halted = false;
-    for (int run = 0; run < 1000 && !halted; ++run) {
-        halted = engine.Run();
-        if (state.GetStop())
-            engine.SetChoice(state.GetGameMode() == 4 ? GetParam().gauge : GetParam().choice);
-    }
+    for (int run = 0; run < 1000 && !halted; ++run)
+        halted = Run(engine);
     EXPECT_TRUE(halted);
     EXPECT_GT(screen.pieces, 15);
     EXPECT_TRUE(screen.cut.empty()) << "rows that cut a piece:\n" << screen.cut;

@@ -1,0 +1,81 @@
+// The X server's top-level windows as the end-to-end tests look at them.
+#include "tests/e2e/XWindows.h"
+
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+XErrorHandler previousHandler = nullptr;
+
+int GoneWindowError(Display* display, XErrorEvent* error)
+{
+    constexpr unsigned char kGetImage = 73;      // X_GetImage
+    constexpr unsigned char kSetInputFocus = 42; // X_SetInputFocus
+    if (error->error_code == BadWindow ||
+        (error->error_code == BadMatch && (error->request_code == kSetInputFocus || error->request_code == kGetImage)))
+        return 0;
+    return previousHandler(display, error);
+}
+
+} // namespace
+
+void IgnoreGoneWindows()
+{
+    const XErrorHandler previous = XSetErrorHandler(GoneWindowError);
+    if (previous != GoneWindowError)
+        previousHandler = previous;
+}
+
+bool Named(Display* display, Window window, const char* name)
+{
+    char* title = nullptr;
+    if (XFetchName(display, window, &title) == 0 || title == nullptr)
+        return false;
+    const bool same = std::strcmp(title, name) == 0;
+    XFree(title);
+    return same;
+}
+
+std::vector<Window> ViewableWindows(Display* display, const char* name)
+{
+    std::vector<Window> found;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (name == nullptr || Named(display, children[i], name))
+            found.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+std::pair<int, int> OnScreen(Display* display, Window window, int x, int y)
+{
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+    return {screenX, screenY};
+}
+
+void RequestClose(Display* display, Window window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+} // namespace e2e
