@@ -203,7 +203,7 @@ std::string TScriptEngine::FailureAt(std::uint32_t pc) const
     const std::uint16_t opcode = ScriptBytes::U16(code, pc);
     const OpcodeInfo& info = Opcodes::Info(opcode);
     if (info.group == OpcodeGroup::Undefined)
-        return Format("opcode %u is no instruction", static_cast<unsigned>(opcode)).c_str();
+        return Format("opcode %u is no instruction", static_cast<unsigned>(opcode));
     if (std::uint64_t{pc} + 2 + info.operandSize > code.size())
         return "the code ends inside the instruction";
     // A plain jump fails only for its target; a conditional one may also lack its value.
@@ -212,9 +212,9 @@ std::string TScriptEngine::FailureAt(std::uint32_t pc) const
     if (opcode == Opcodes::Jump || (conditional && state.GetValueCount() > state.GetValueBase())) {
         const std::uint32_t target = pc + ScriptBytes::U32(code, pc + 2);
         if (target >= code.size())
-            return Format("the jump leads to %u, outside the code", target).c_str();
+            return Format("the jump leads to %u, outside the code", target);
     }
-    return Format("the instruction \"%.*s\" failed", static_cast<int>(info.mnemonic.size()), info.mnemonic.data()).c_str();
+    return "the instruction \"" + std::string(info.mnemonic) + "\" failed";
 }
 
 void TScriptEngine::SetChoice(std::int32_t value)

@@ -102,8 +102,8 @@ private:
     void RunCore(std::uint16_t opcode);
     // Runs at most `limit` plain instructions (stack, arithmetic, comparisons, jumps) from the
     // record's pc, up to the first other one, one the stack does not hold or has no room for, or a
-    // jump that would leave the code, which is left for Step. Returns how many ran. None of them changes the message text or
-    // the halt, stop, yield or auto-save flags.
+    // jump that would leave the code, which is left for Step. Returns how many ran. None of them
+    // changes the message text or the halt, stop, yield or auto-save flags.
     int RunPlain(int limit);
     void RunCommand(std::uint16_t opcode);
     void Halt();

@@ -66,9 +66,10 @@ public:
 
     // One fade between two 640 x 480 pictures made through the registry: the effect data of the
     // kind is loaded, the form runs the transition in state 8 while this thread waits frames, and
-    // the data is released. Effect data that cannot be loaded makes it the plain cross-fade. The pictures belong to the form from the start on; pictures the form
-    // refuses are deleted here and no frame is waited. The result value set before the fade is
-    // kept; the fade speed is 100 again afterwards.
+    // the data is released. Effect data that cannot be loaded makes it the plain cross-fade. The
+    // pictures belong to the form from the start on; pictures the form refuses are deleted here
+    // and no frame is waited. The result value set before the fade is kept; the fade speed is 100
+    // again afterwards.
     void Fade(std::int8_t kind, TXeRGBBits* from, TXeRGBBits* to);
     // Fades from the picture now shown to the loading picture, to the panel drawn by itself, to
     // white or to black.

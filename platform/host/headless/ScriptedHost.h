@@ -1,8 +1,9 @@
 // The scripted host: a headless window whose events a test queues and whose loop a test steps.
 //
 // Step runs one turn of the loop without ever waiting: the queued events in order, the work posted
-// so far, then the idle step. LoseDisplay plays a broken connection to the window system. Run (a headless game) waits between turns until an event is queued,
-// work is posted or Quit is called; nothing here reads the wall clock.
+// so far, then the idle step. LoseDisplay plays a broken connection to the window system. Run (a
+// headless game) waits between turns until an event is queued, work is posted or Quit is called;
+// nothing here reads the wall clock.
 //
 // Threads: Queue from any thread; Step on the thread that plays the UI thread. lock_ guards the
 // queued events and the wake flag.
