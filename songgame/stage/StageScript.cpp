@@ -102,19 +102,21 @@ private:
 
     // Runs the load of a file the script names; when it fails, the read has failed and the file is
     // named on stderr (missing, or there and not of its kind) unless the load named a file itself.
-    template <typename Load> void LoadFile(const char* kind, const AnsiString& fileName, Load&& load)
+    // Returns whether the load succeeded.
+    template <typename Load> bool LoadFile(const char* kind, const AnsiString& fileName, Load&& load)
     {
         const FileFaultWatch faults;
         if (load())
-            return;
+            return true;
         failed_ = true;
         if (!faults.Last().empty())
-            return;
+            return false;
         TFileMan& files = context_.songFiles;
         if (files.FileIsExist(fileName))
             ReportDamagedFile(kind, fileName, &files, std::string("not a ") + kind + " it can read");
         else
             ReportUnopenedFile(kind, fileName, &files);
+        return false;
     }
 
     // The first field of a line's rest, which stays as it is.
@@ -187,10 +189,9 @@ private:
             StageResources::ClosePicture(context_.songFiles, frame);
         animation.frameCount = 0;
         for (const AnsiString& name : ExpandNamePattern(TrimField(rest), AnimationFrames)) {
-            if (!OpenStagePicture(context_.songFiles, name, animation.frames[static_cast<std::size_t>(animation.frameCount)])) {
-                LoadFile("picture", name, [] { return false; });
+            auto& frame = animation.frames[static_cast<std::size_t>(animation.frameCount)];
+            if (!LoadFile("picture", name, [&] { return OpenStagePicture(context_.songFiles, name, frame); }))
                 break;
-            }
             ++animation.frameCount;
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(animation.frameCount); ++i)
