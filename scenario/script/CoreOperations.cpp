@@ -82,7 +82,7 @@ void TScriptEngine::Call()
     const std::int32_t offset = context_.state.PopValue();
     const auto target = script_.TargetAt(static_cast<std::uint32_t>(offset));
     if (!target)
-        Fail(Format("the call names the target record at %d, which the script does not have", offset).c_str());
+        Fail(Format("the call names the target record at %d, which the script does not have", offset));
     else
         CallTarget(*target);
 }
@@ -168,8 +168,7 @@ void TScriptEngine::StartSceneAt(std::uint32_t offset)
     const auto target = script_.TargetAt(offset);
     if (!target || !target->text) {
         Fail(Format("the scene start names the target record at %d, which holds no scene name",
-                    static_cast<std::int32_t>(offset))
-                 .c_str());
+                    static_cast<std::int32_t>(offset)));
         return;
     }
     if (!StartScene(*target->text)) {
