@@ -1,6 +1,7 @@
 // PeriodicTimer: absolute deadlines, reporting of missed deadlines, stopping, exceptions, and
-// destruction from the handler. Only lower bounds on time are asserted: these run on busy machines
-// (the exact arithmetic of missed deadlines is tested on Deadlines and the manual clock).
+// destruction from the handler. Time is asserted only as a lower bound or as the least lateness of
+// several calls: these run on busy machines (the exact arithmetic of missed deadlines is tested on
+// Deadlines and the manual clock).
 #include "platform/timer/steady/PeriodicTimer.h"
 #include "platform/timer/steady/SteadyTimer.h"
 #include "support/Eventually.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,23 +25,40 @@ using TestSupport::Eventually;
 
 TEST(PeriodicTimer, DeadlinesDoNotDriftWithTheHandlersTime)
 {
+    // Each call notes when it came and which deadline it answers (the calls so far plus the
+    // deadlines reported missed). On absolute deadlines a call is late only by its own wake-up;
+    // with relative waits the handler's 2 ms would add up, 80 ms and more by the 40th call.
+    constexpr int Calls = 50;
+    struct Call {
+        Clock::time_point at;
+        unsigned deadline;
+    };
+    std::array<Call, Calls> seen{};
     std::atomic<int> calls{0};
-    std::atomic<unsigned> missed{0};
-    const auto start = Clock::now();
-    std::atomic<Clock::rep> last{0};
+    unsigned deadline = 0; // the timer thread's only
     timer::PeriodicTimer t(4ms, [&](unsigned m) {
-        missed += m;
+        const int i = calls.load();
+        if (i >= Calls)
+            return;
+        deadline += m + 1;
+        seen[static_cast<std::size_t>(i)] = {Clock::now(), deadline};
         std::this_thread::sleep_for(2ms); // half the period, every time
-        last = (Clock::now() - start).count();
-        ++calls;
+        calls = i + 1;
     });
-    ASSERT_TRUE(Eventually([&] { return calls >= 50; }));
+    ASSERT_TRUE(Eventually([&] { return calls >= Calls; }));
     t.Stop();
-    const int n = calls;
-    const auto elapsed = std::chrono::duration<double, std::milli>(Clock::duration(last.load())).count();
-    // With relative waits the 50 calls would take about 50 * 6 ms; on deadlines about 50 * 4 ms.
-    EXPECT_LT(elapsed, (n + missed) * 4.0 + 60.0);
-    EXPECT_GE(elapsed, n * 4.0);
+    // Measured from the first call, so that a late start of the thread does not count; the least
+    // lateness of the last ten calls, so that one preempted wake-up on a busy machine does not.
+    const auto lateness = [&](const Call& c) {
+        const auto since = std::chrono::duration<double, std::milli>(c.at - seen[0].at).count();
+        return since - 4.0 * (c.deadline - seen[0].deadline);
+    };
+    double least = lateness(seen[Calls - 10]);
+    for (int i = Calls - 9; i < Calls; ++i)
+        least = std::min(least, lateness(seen[static_cast<std::size_t>(i)]));
+    EXPECT_LT(least, 40.0) << "the calls drift by the handler's time";
+    const std::chrono::duration<double, std::milli> span = seen[Calls - 1].at - seen[0].at;
+    EXPECT_GE(span.count(), (Calls - 1) * 4.0 - 1.0);
 }
 
 TEST(PeriodicTimer, ReportsTheDeadlinesAHandlerSpanned)
