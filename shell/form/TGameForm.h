@@ -365,8 +365,10 @@ private:
     void DrawPicture(TXeRGBBits* target, TXeRectSet& set, int dp);
     void DrawWaitSign(TXeRGBBits* target);
     void DrawCounter(TXeRGBBits* target, TXeRectSet* set);
-    void DrawCursor(TXeRGBBits* target, TXeRectSet* set);
-    void RestoreOverlays(TXeRGBBits* target);
+    // Draws the cursor unless it is hidden or a box is up; true when it was drawn.
+    bool DrawCursor(TXeRGBBits* target, TXeRectSet* set);
+    // Takes the cursor a frame drew (`cursorDrawn`) and the counter out of the picture again.
+    void RestoreOverlays(TXeRGBBits* target, bool cursorDrawn);
     void Present(TXeRectSet& set);
     void PresentWhole();
     // Records the cursor as the screen now shows it, when the present reached the screen.
