@@ -74,7 +74,7 @@ void SdlHost::PumpEvents(bool wait)
     }
     window_->Present();
     if (boxes_)
-        boxes_->Follow();
+        boxes_->ShowPointer();
 }
 
 void SdlHost::WindowCloser::operator()(SDL_Window* window) const
