@@ -295,7 +295,8 @@ public:
     void RequestQuit();
     // The window system is gone and the loop will not turn again: once shown, the game ends as
     // after RequestQuit (the logic thread saves), waiting at most `limit` for the logic thread;
-    // then the form's settings are written. Nothing here touches the display. UI thread.
+    // then the form's settings are written. Nothing here touches the display. The host's end
+    // thread, while the UI thread stands still for good (outside the form's locks).
     void EndWithoutDisplay(std::chrono::milliseconds limit);
     // State 9, then the close message. `failure` says why the game could not go on (the main
     // program tells it once the loop has ended); empty for a normal end. Any thread.
