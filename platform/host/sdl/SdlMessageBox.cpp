@@ -1,6 +1,7 @@
 // SDL message boxes on the application's hooks (message box and exception display).
 #include "platform/host/sdl/SdlMessageBox.h"
 
+#include "platform/classes/CriticalSection.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/host/BoxThreads.h"
 #include "platform/host/sdl/BoxProcess.h"
@@ -90,7 +91,7 @@ SdlMessageBoxes::~SdlMessageBoxes()
 void SdlMessageBoxes::ShowPointer()
 {
     const bool up = open_ > 0;
-    if (up == pointerShown_)
+    if (up == pointerShown_ || TCriticalSection::HeldByThisThread() != 0)
         return;
     pointerShown_ = up;
     SDL_ShowCursor(up ? SDL_ENABLE : SDL_DISABLE);

@@ -1,6 +1,7 @@
 // The SDL2 video back end: a real window, presented by the UI thread from the front buffer the drawing thread fills.
 #include "platform/video/sdl/SdlVideo.h"
 
+#include "platform/classes/CriticalSection.h"
 #include "platform/video/sdl/DisplayLoss.h"
 
 #include <SDL.h>
@@ -403,6 +404,11 @@ bool SdlWindow::ProcessEvents(int timeoutMs)
 
 bool SdlWindow::Present()
 {
+    // The window system is never reached with a lock of the game held: a lost connection stops the
+    // thread for good there, and the game's end needs those locks. Such a call (a box asked in a
+    // display switch) leaves the work to the next Present.
+    if (TCriticalSection::HeldByThisThread() != 0)
+        return false;
     wakePosted_ = false;
     ApplyFullScreen();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
