@@ -32,8 +32,8 @@ int Failed(const std::string& why)
     return kFailed;
 }
 
-// A box a stop request abandoned is still up, its thread inside SDL: the process ends here, with
-// its saves and settings written, and never tears SDL down under that thread.
+// A box a stop request abandoned is still up, its thread waiting for the box's process: the process
+// ends here, with its saves and settings written, and the box goes with it.
 void LeaveUnderAbandonedBoxes(int status)
 {
     if (host::ProcessBoxes().Running() == 0)

@@ -19,8 +19,9 @@ private:
     TGameForm& form_;
 };
 
-// How long the logic thread may take to save once the display is gone; the settings are written
-// after it, and the process ends a few seconds after the loss in any case.
+// How long the logic thread may take to save once the display is gone: it holds or waits for no
+// lock of a thread that met the break, so it ends; the limit only keeps the settings' write
+// within the few seconds after which the process ends in any case.
 constexpr std::chrono::milliseconds kSaveLimit{2500};
 
 } // namespace
@@ -126,7 +127,7 @@ void GameWindow::Stop()
 void GameWindow::EndWithoutDisplay()
 {
     // A stop request as from a stop signal, so that whatever waits for the player gives way; the
-    // loop that would deliver it has stopped, and the game ends here.
+    // loop that would deliver it stands still, and the game ends here.
     host_.RequestStop();
     if (form_ != nullptr)
         form_->EndWithoutDisplay(kSaveLimit);

@@ -7,7 +7,9 @@
 // It stands where the start-up window of a desktop program stands: it lives for the whole message
 // loop and destroys the main form when it is destroyed itself, after the loop has ended.
 //
-// Threads: UI thread only (the host calls the listener, the idle step and the posted close there).
+// Threads: UI thread only (the host calls the listener, the idle step and the posted close there),
+// but for the end without a display, which runs on the host's end thread while the UI thread
+// stands still for good.
 #pragma once
 
 #include "platform/classes/Application.h"
@@ -49,6 +51,7 @@ private:
     // while a box is up (the system's pointer shows then); the destructor puts them back.
     void HideCursorUnderBoxes();
     // The window system's connection broke (Host::SetOnDisplayLost): the game ends with its saves.
+    // The host's end thread, while the UI thread stands still.
     void EndWithoutDisplay();
 
     host::Host& host_;

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <exception>
+#include <system_error>
+#include <utility>
 
 namespace host {
 
@@ -29,6 +31,41 @@ void Host::RequestStop()
     // The boxes are abandoned first: the UI thread may be waiting for one.
     ProcessBoxes().Stop();
     Post([this] { Deliver(WindowEvent{.kind = WindowEvent::Kind::StopRequest}); });
+}
+
+void Host::SetOnDisplayLost(std::function<void()> work)
+{
+    const std::lock_guard guard(lossLock_);
+    lossWork_ = std::move(work);
+}
+
+void Host::DisplayLost()
+{
+    const std::lock_guard guard(lossLock_);
+    if (std::exchange(lost_, true))
+        return;
+    try {
+        // No lock of the game is held on this thread: whatever the threads that met the break
+        // hold, the work can take.
+        lossEnd_ = std::thread([this, work = lossWork_] {
+            if (work)
+                work();
+            EndAfterDisplayLoss();
+        });
+    } catch (const std::system_error&) {
+        // No thread: the process ends after its grace (DisplayLoss) without the saves.
+    }
+}
+
+void Host::JoinDisplayLossEnd()
+{
+    std::thread end;
+    {
+        const std::lock_guard guard(lossLock_);
+        end = std::move(lossEnd_);
+    }
+    if (end.joinable())
+        end.join();
 }
 
 void Host::Post(std::function<void()> work)

@@ -10,9 +10,9 @@
 // Back ends: platform/host/sdl (the SDL2 window of the video service, with its input translated)
 // and platform/host/headless (a scripted host that a test steps turn by turn and feeds events).
 //
-// Threads: Post, Quit, Terminated, Active and the pointer's members from any thread; everything
-// else on the UI thread. postLock_ guards the posted work; the quit request, the activity and the
-// pointer position are atomic.
+// Threads: Post, Quit, Terminated, Active, DisplayLost and the pointer's members from any thread;
+// everything else on the UI thread. postLock_ guards the posted work, lossLock_ the display loss's
+// work and its thread; the quit request, the activity and the pointer position are atomic.
 #pragma once
 
 #include "platform/host/WindowEvent.h"
@@ -26,6 +26,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace host {
 
@@ -41,7 +42,8 @@ public:
     // The window the host shows; display devices present into its front buffer.
     virtual video::VideoWindow& Window() = 0;
     // Makes the application's message boxes windows of this host (the game does; tests keep
-    // their own hooks).
+    // their own hooks). The SDL host shows them from the program started again: its main must
+    // call ServeBoxRequest (platform/host/sdl/BoxProcess.h) first.
     virtual void InstallMessageBoxes() {}
     // The start-up picture: a borderless window titled "Splash", `size` pixels, centred on the
     // screen, showing `pixels` (rows of 0x00RRGGBB, top to bottom) until HideSplash or the host's
@@ -59,10 +61,11 @@ public:
     // thread, as from a stop signal (before Run: at its first turn).
     void RequestStop();
     // UI thread: what ends the game when the window system's connection breaks (an X server that
-    // went away). `work` runs on the UI thread, whose loop the break has stopped for good, and
-    // must end the game without the loop or the window (video::SetDisplayLossWork). Empty:
-    // nothing to end.
-    virtual void SetOnDisplayLost(std::function<void()> /*work*/) {}
+    // went away). `work` runs on a thread of its own once a thread met the break (DisplayLost);
+    // the threads that met it, the UI thread among them, stand still for good wherever they are,
+    // so `work` must end the game without the loop or the window and without waiting for them.
+    // Then the process ends (EndAfterDisplayLoss). Empty: nothing to end.
+    void SetOnDisplayLost(std::function<void()> work);
     // Runs `work` on the UI thread in a later turn, after the work posted before it.
     void Post(std::function<void()> work);
     // Ends the loop after the current turn.
@@ -87,6 +90,14 @@ protected:
     // Any thread: moves the window system's pointer (nothing for a scripted host).
     virtual void MovePointer(int /*x*/, int /*y*/) {}
     void Deliver(const WindowEvent& event);
+    // Any thread, when it met a broken connection to the window system: the first call starts the
+    // thread that runs the work set with SetOnDisplayLost and then EndAfterDisplayLoss; it returns
+    // at once. The caller must not reach the window system again.
+    void DisplayLost();
+    // The end thread, after the work: ends the process.
+    virtual void EndAfterDisplayLoss() = 0;
+    // Waits for the end thread, when one was started (a back end's destructor).
+    void JoinDisplayLossEnd();
 
 private:
     bool HasPosted() const;
@@ -103,6 +114,10 @@ private:
     std::atomic<int> exitCode_{0};
     mutable std::mutex postLock_;
     std::deque<std::function<void()>> posted_;
+    std::mutex lossLock_; // guards the three fields below
+    std::function<void()> lossWork_;
+    bool lost_ = false;
+    std::thread lossEnd_;
 };
 
 // The host for the process's video back end (video::DefaultBackEnd): an SDL window when the video

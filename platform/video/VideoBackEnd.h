@@ -46,6 +46,10 @@ public:
 
     // Called after the front buffer changed; the presenter shows the pending rectangles.
     virtual void FrontChanged() = 0;
+    // The presenter's thread, where no game lock is held: shows a switch asked for since the last
+    // call. A back end reaches its window system only in such a step, never inside SetFullScreen,
+    // which the display switch calls with the game's locks held (the SDL window: Present).
+    virtual void ShowPending() {}
 
     FrontBuffer& Front() { return front_; }
     const FrontBuffer& Front() const { return front_; }

@@ -295,7 +295,8 @@ public:
     void RequestQuit();
     // The window system is gone and the loop will not turn again: once shown, the game ends as
     // after RequestQuit (the logic thread saves), waiting at most `limit` for the logic thread;
-    // then the form's settings are written. Nothing here touches the display. UI thread.
+    // then the form's settings are written. Nothing here touches the display. The host's end
+    // thread, while the UI thread stands still for good (outside the form's locks).
     void EndWithoutDisplay(std::chrono::milliseconds limit);
     // State 9, then the close message. `failure` says why the game could not go on (the main
     // program tells it once the loop has ended); empty for a normal end. Any thread.
@@ -365,8 +366,10 @@ private:
     void DrawPicture(TXeRGBBits* target, TXeRectSet& set, int dp);
     void DrawWaitSign(TXeRGBBits* target);
     void DrawCounter(TXeRGBBits* target, TXeRectSet* set);
-    void DrawCursor(TXeRGBBits* target, TXeRectSet* set);
-    void RestoreOverlays(TXeRGBBits* target);
+    // Draws the cursor unless it is hidden or a box is up; true when it was drawn.
+    bool DrawCursor(TXeRGBBits* target, TXeRectSet* set);
+    // Takes the cursor a frame drew (`cursorDrawn`) and the counter out of the picture again.
+    void RestoreOverlays(TXeRGBBits* target, bool cursorDrawn);
     void Present(TXeRectSet& set);
     void PresentWhole();
     // Records the cursor as the screen now shows it, when the present reached the screen.

@@ -286,9 +286,9 @@ void TGameForm::Draw(int dp)
     TXeRectSet set;
     DrawPicture(target, set, dp);
     DrawCounter(target, &set);
-    DrawCursor(target, &set);
+    const bool cursorDrawn = DrawCursor(target, &set);
     Present(set);
-    RestoreOverlays(target);
+    RestoreOverlays(target, cursorDrawn);
 }
 
 void TGameForm::DrawPicture(TXeRGBBits* target, TXeRectSet& set, int dp)
@@ -360,7 +360,7 @@ void TGameForm::DrawCounter(TXeRGBBits* target, TXeRectSet* set)
         set->UnionRect(XeRect(kCounterX, 0, kScreenWidth, kCounterHeight));
 }
 
-void TGameForm::DrawCursor(TXeRGBBits* target, TXeRectSet* set)
+bool TGameForm::DrawCursor(TXeRGBBits* target, TXeRectSet* set)
 {
     const TPoint mouse = FServices.cursorPos();
     SetCursorPoint(mouse.x, mouse.y);
@@ -376,10 +376,11 @@ void TGameForm::DrawCursor(TXeRGBBits* target, TXeRectSet* set)
             set->UnionRect(XeRect(FCursorX, FCursorY, FCursorX + kCursorSize, FCursorY + kCursorSize));
     }
     if (!drawn)
-        return;
+        return false;
     FPictures.cursorBack->ClipDraw(0, 0, target, FCursorX, FCursorY, kCursorSize, kCursorSize);
     target->DrawAlphaMask(FCursorX, FCursorY, FPictures.cursorBits, kCursorSize * FCursorKind, 0, kCursorSize,
                           kCursorSize, FPictures.cursorAlpha);
+    return true;
 }
 
 int TGameForm::DrawnCursorKind() const
@@ -389,9 +390,11 @@ int TGameForm::DrawnCursorKind() const
     return FPictures.cursorBits != nullptr && FPictures.cursorBack != nullptr ? FCursorKind.load() : -1;
 }
 
-void TGameForm::RestoreOverlays(TXeRGBBits* target)
+void TGameForm::RestoreOverlays(TXeRGBBits* target, bool cursorDrawn)
 {
-    if (DrawnCursorKind() >= 0)
+    // The frame's own answer, not a new look: a box that opened meanwhile must not leave the
+    // cursor this frame drew in the picture.
+    if (cursorDrawn)
         target->Draw(FCursorX, FCursorY, FPictures.cursorBack, 0, 0, kCursorSize, kCursorSize);
     if (ShowFPS != 0 && FPictures.counterBack != nullptr)
         target->Draw(kCounterX, 0, FPictures.counterBack, 0, 0, kCounterWidth, kCounterHeight);
@@ -457,9 +460,9 @@ void TGameForm::Redraw()
         }
     }
     DrawCounter(target, nullptr);
-    DrawCursor(target, nullptr);
+    const bool cursorDrawn = DrawCursor(target, nullptr);
     PresentWhole();
-    RestoreOverlays(target);
+    RestoreOverlays(target, cursorDrawn);
 }
 
 void TGameForm::PresentWhole()
@@ -509,11 +512,15 @@ void TGameForm::SetCursorKind(int kind)
 
 void TGameForm::SetBoxShown(bool shown)
 {
-    FBoxesShown += shown ? 1 : -1;
     // A box of the form's own creation comes before its locks and display.
-    if (FDisplayLock == nullptr)
+    if (FDisplayLock == nullptr) {
+        FBoxesShown += shown ? 1 : -1;
         return;
+    }
+    // Counted under the display lock: a frame that draws the cursor takes it away again before
+    // the erase below looks at the screen.
     std::lock_guard lock(*FDisplayLock);
+    FBoxesShown += shown ? 1 : -1;
     if (!shown) {
         FShownCursor.stale = true;
         return;

@@ -54,9 +54,7 @@ void TGameForm::TakeSnapshot(bool withCursor)
         TXeRGBBits* source = DrawTarget();
         if (source != nullptr && source->Lock()) {
             const bool cursor = withCursor && FCursorKind >= 0 && FPictures.cursorBits != nullptr &&
-                                FPictures.cursorBack != nullptr;
-            if (cursor)
-                DrawCursor(source, nullptr);
+                                FPictures.cursorBack != nullptr && DrawCursor(source, nullptr);
             shot->ConvertCopy(0, 0, source, 0, 0, kScreenWidth, kScreenHeight);
             if (cursor)
                 source->Draw(FCursorX, FCursorY, FPictures.cursorBack, 0, 0, kCursorSize, kCursorSize);

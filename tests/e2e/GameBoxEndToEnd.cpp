@@ -1,14 +1,16 @@
 // The game's close question on a real X server: the game started in a window from a copy of the
 // built game folder, its window asked to close as a window manager would (WM_DELETE_WINDOW), the
-// question's box checked for its place on the game's window, then SIGTERM sent while the box is
-// up: the game ends within seconds with status 0, its saves and settings written and its box gone.
-// Run under Xvfb (no window manager).
+// question's box checked for its place on the game's window and for the game's cursor gone from
+// under it, then SIGTERM sent while the box is up: the game ends within seconds with status 0, its
+// saves and settings written and its box gone. Run under Xvfb (no window manager).
 #include "tests/e2e/GameProcess.h"
+#include "tests/e2e/TitleScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +84,34 @@ protected:
         return lit;
     }
 
+    // Whether the game's window shows its title menu.
+    bool TitleShown(Window game)
+    {
+        XImage* image = XGetImage(display, game, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        const bool shown =
+            e2e::TitleShown([image](int x, int y) { return static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF); });
+        XDestroyImage(image);
+        return shown;
+    }
+
+    // Whether anything but the title's hills shows in the square of the game's client area around
+    // (x, y): the game's cursor drawn there, with the pointer at (x, y) over the hills.
+    bool CursorDrawn(Window game, int x, int y)
+    {
+        constexpr int kReach = 36;
+        XImage* image = XGetImage(display, game, x - kReach, y - kReach, 2 * kReach, 2 * kReach, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        bool drawn = false;
+        for (int row = 0; row < image->height && !drawn; ++row)
+            for (int column = 0; column < image->width && !drawn; ++column)
+                drawn = !e2e::Near(XGetPixel(image, column, row) & 0xFFFFFF, e2e::kHills, 16);
+        XDestroyImage(image);
+        return drawn;
+    }
+
     Area Place(Window window)
     {
         XWindowAttributes a{};
@@ -109,6 +139,16 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
         std::chrono::seconds(60)));
     ASSERT_NE(game, 0u) << "the game ended before it showed a window";
 
+    // At the title menu, the pointer over its hills, where the game draws its cursor.
+    ASSERT_TRUE(Eventually([&] { return TitleShown(game) || !process.Alive(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(process.Alive()) << "the game ended before its title menu";
+    constexpr int kPointerX = 560, kPointerY = 440;
+    XWarpPointer(display, 0, game, 0, 0, 0, 0, kPointerX, kPointerY);
+    XFlush(display);
+    ASSERT_TRUE(Eventually([&] { return CursorDrawn(game, kPointerX, kPointerY) || !process.Alive(); },
+                           std::chrono::seconds(60)));
+    ASSERT_TRUE(process.Alive()) << "the game ended before it drew its cursor";
+
     e2e::RequestClose(display, game);
     Window box = 0;
     ASSERT_TRUE(Eventually(
@@ -121,16 +161,27 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
         std::chrono::seconds(30)))
         << "no close question";
     ASSERT_NE(box, 0u) << "the game ended instead of asking";
+    // Only the system's pointer while the box is up: the game's cursor went before the box came.
+    EXPECT_FALSE(CursorDrawn(game, kPointerX, kPointerY)) << "the game's cursor is drawn under the box";
 
-    // The question lies on the game's window, centred across it.
+    // The question lies on the game's window, centred both ways (the box may be moved there just
+    // after it is mapped).
     const Area window = Place(game);
+    const auto centred = [&] {
+        const Area question = Place(box);
+        return std::abs(question.x + question.width / 2 - (window.x + window.width / 2)) <= 2 &&
+               std::abs(question.y + question.height / 2 - (window.y + window.height / 2)) <= 2;
+    };
+    EXPECT_TRUE(Eventually(centred, std::chrono::seconds(5)));
     const Area question = Place(box);
     EXPECT_GE(question.x, window.x);
     EXPECT_GE(question.y, window.y);
     EXPECT_LE(question.x + question.width, window.x + window.width);
     EXPECT_LE(question.y + question.height, window.y + window.height);
-    EXPECT_NEAR(question.x + question.width / 2, window.x + window.width / 2, 2)
-        << "box at " << question.x << "," << question.y << ", window at " << window.x << "," << window.y;
+    EXPECT_TRUE(centred()) << "box " << question.width << "x" << question.height << " at " << question.x << ","
+                           << question.y << ", window " << window.width << "x" << window.height << " at " << window.x
+                           << "," << window.y;
+    EXPECT_FALSE(CursorDrawn(game, kPointerX, kPointerY)) << "the game's cursor came back under the box";
 
     // A session ends while nobody answers: the game ends with its saves, and its box goes with it.
     std::error_code ignored;

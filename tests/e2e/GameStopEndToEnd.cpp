@@ -1,7 +1,8 @@
 // The game executable when its X server goes away, when its terminal hangs up, and without any X
 // server, run from a copy of the built game folder (build/game/) on virtual X servers of the
 // test's own (Xvfb), which it kills as a crash or a dropped remote session would. A lost display
-// ends the game within seconds with status 1, one line on stderr and its saves written, and the
+// (at the title, in the story, under the close question) ends the game within seconds with status
+// 1, one line on stderr and its saves written, and the
 // next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
 // without a server the game says so and ends with status 1.
 #include "tests/e2e/GameProcess.h"
@@ -287,6 +288,28 @@ TEST_F(GameStopEndToEnd, LosingTheDisplayDuringTheStoryEndsTheGameWithItsSaves)
         }
         return false;
     }) && process.Alive()) << "the opening movie did not start: " << ReadText(Output());
+    LoseTheDisplay();
+}
+
+// The window's close button at the title, and the X server goes while the close question waits
+// for the player: the question gives way and the game ends with its saves as anywhere else.
+TEST_F(GameStopEndToEnd, LosingTheDisplayUnderTheCloseQuestionEndsTheGameWithItsSaves)
+{
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    WithDisplay([game](Display* display) {
+        e2e::RequestClose(display, game);
+        return 0;
+    });
+    ASSERT_TRUE(Eventually([&] {
+        const bool asked = WithDisplay([game](Display* display) {
+            for (Window w : e2e::ViewableWindows(display, nullptr))
+                if (w != game && !e2e::Named(display, w, "Splash"))
+                    return true;
+            return false;
+        });
+        return asked || !process.Alive();
+    }) && process.Alive()) << "no close question: " << ReadText(Output());
     LoseTheDisplay();
 }
 

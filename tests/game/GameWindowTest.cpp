@@ -76,7 +76,8 @@ protected:
 };
 
 // The window system goes away, and the loop does not turn again (the test steps the host no more):
-// the logic thread ends all the same, waited for, and then the form's settings are written.
+// on a thread of its own the logic thread is ended, waited for, and then the form's settings are
+// written.
 TEST_F(GameWindowTest, ALostDisplayEndsTheGameWithoutTheLoop)
 {
     Open([](TGameForm& form) { return std::make_unique<SlowToEndThread>(form); });
@@ -86,6 +87,7 @@ TEST_F(GameWindowTest, ALostDisplayEndsTheGameWithoutTheLoop)
     const std::filesystem::path settings = folder.Path() / "Tvqe.ini";
     std::filesystem::remove(settings);
     host.LoseDisplay();
+    ASSERT_TRUE(host.WaitForDisplayLossEnd(std::chrono::seconds(60))) << "the end did not come";
     EXPECT_TRUE(thread->Finished());
     EXPECT_EQ(window->Form()->GetState(), fsClosing);
     EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not written";

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -51,6 +55,48 @@ TEST_F(HeadlessGameTest, StartTitleNewGameAndCloseOnTheSampleGame)
     TReadMesTable readMes;
     EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "the system save written at the end";
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Tvqe.ini"));
+}
+
+// Alt+Enter at the title, and the X server goes while the window switches: the connection breaks
+// where the window system is reached for the switch, and the thread that met it (the UI thread)
+// stands still there for good, as Xlib leaves it. The game ends all the same, with its system save
+// and its settings written.
+using DisplayLossGameTest = HeadlessGameTest;
+
+TEST_F(DisplayLossGameTest, ADisplayLostInAWindowSwitchEndsTheGameWithItsSaves)
+{
+    ASSERT_TRUE(GameTest::CopySampleGame(folder.Path()));
+    Start();
+    ASSERT_TRUE(RunUntil([this] { return State() == fsMenu; })) << "the title call";
+    Click(320, 240);
+    ASSERT_TRUE(NextMenu()) << "the title menu after the call";
+    for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
+        std::filesystem::remove(folder.Path() / file);
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> broken{false};
+    video.settings.onModeShown = [&](bool) {
+        if (broken.exchange(true))
+            return;
+        host.LoseDisplay();
+        released.wait(); // until the test has looked
+    };
+    // The UI thread's turns, on a thread of their own, until the break or the loop's end.
+    std::thread ui([&] {
+        while (!broken && Turn()) {
+        }
+    });
+    Queue(WindowEvent::Kind::KeyDown, VK_RETURN, ssAlt);
+    const bool ended = host.WaitForDisplayLossEnd(std::chrono::seconds(60));
+    release.set_value();
+    ui.join();
+    ASSERT_TRUE(broken) << "the switch never reached the window system";
+    ASSERT_TRUE(ended) << "the game did not end after its display was lost";
+    TSystemState system;
+    TReadMesTable readMes;
+    EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "no system save";
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Tvqe.ini")) << "no settings";
 }
 
 // The sample story from New Game to its end, read by a player who presses Enter, clicks the

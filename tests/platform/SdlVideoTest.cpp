@@ -1,4 +1,5 @@
 // The SDL2 video back end on SDL's dummy driver: presenting, scaling in full screen, and the drawing-thread hand-over.
+#include "platform/classes/CriticalSection.h"
 #include "platform/video/VideoDevice.h"
 #include "platform/video/sdl/SdlVideo.h"
 
@@ -72,6 +73,24 @@ TEST_F(SdlVideoWindow, WindowShowsWhatIsWrittenToThePrimary)
     EXPECT_EQ(window->ShownPixel(163, 113), 0xFF0000u);
     EXPECT_EQ(window->ShownPixel(164, 114), 0x0000FFu);
     EXPECT_FALSE(window->Present()) << "nothing new to show";
+}
+
+// A thread that holds a critical section never reaches the window system: the picture waits for
+// the next Present without one.
+TEST_F(SdlVideoWindow, NothingIsPresentedWhileACriticalSectionIsHeld)
+{
+    ASSERT_EQ(device->SetCooperativeLevel(window.get(), false), Result::Ok);
+    std::shared_ptr<Surface> primary;
+    ASSERT_EQ(device->CreatePrimary(0, primary), Result::Ok);
+    Fill(*primary, {0, 0, 640, 480}, back->DesktopLayout().red);
+    TCriticalSection lock;
+    {
+        const std::lock_guard held(lock);
+        EXPECT_FALSE(window->Present());
+        EXPECT_EQ(window->ShownPixel(0, 0), 0u);
+    }
+    EXPECT_TRUE(window->Present());
+    EXPECT_EQ(window->ShownPixel(0, 0), 0xFF0000u);
 }
 
 TEST_F(SdlVideoWindow, FullScreenScalesThePictureAndKeepsItsProportions)

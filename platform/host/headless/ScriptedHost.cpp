@@ -5,6 +5,11 @@ namespace host {
 
 ScriptedHost::ScriptedHost(std::unique_ptr<video::VideoWindow> window) : window_(std::move(window)) {}
 
+ScriptedHost::~ScriptedHost()
+{
+    JoinDisplayLossEnd();
+}
+
 void ScriptedHost::ShowSplash(video::Size size, std::span<const std::uint32_t> /*pixels*/)
 {
     splashSize_ = size;
@@ -32,6 +37,7 @@ void ScriptedHost::PumpEvents(bool wait)
     }
     for (const WindowEvent& event : events)
         Deliver(event);
+    window_->ShowPending();
 }
 
 void ScriptedHost::Wake()
@@ -41,6 +47,21 @@ void ScriptedHost::Wake()
         woken_ = true;
     }
     arrived_.notify_all();
+}
+
+void ScriptedHost::EndAfterDisplayLoss()
+{
+    {
+        const std::lock_guard guard(lock_);
+        lossEnded_ = true;
+    }
+    arrived_.notify_all();
+}
+
+bool ScriptedHost::WaitForDisplayLossEnd(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(lock_);
+    return arrived_.wait_for(guard, limit, [this] { return lossEnded_; });
 }
 
 } // namespace host

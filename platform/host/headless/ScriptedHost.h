@@ -1,16 +1,18 @@
 // The scripted host: a headless window whose events a test queues and whose loop a test steps.
 //
-// Step runs one turn of the loop without ever waiting: the queued events in order, the work posted
-// so far, then the idle step. LoseDisplay plays a broken connection to the window system. Run (a
-// headless game) waits between turns until an event is queued, work is posted or Quit is called;
-// nothing here reads the wall clock.
+// Step runs one turn of the loop without ever waiting: the queued events in order, the window's
+// pending changes (VideoWindow::ShowPending, where a window system is reached), the work posted so
+// far, then the idle step. LoseDisplay plays a broken connection to the window system met on the
+// calling thread. Run (a headless game) waits between turns until an event is queued, work is
+// posted or Quit is called; nothing here reads the wall clock.
 //
-// Threads: Queue from any thread; Step on the thread that plays the UI thread. lock_ guards the
-// queued events and the wake flag.
+// Threads: Queue, LoseDisplay and WaitForDisplayLossEnd from any thread; Step on the thread that
+// plays the UI thread. lock_ guards the queued events, the wake flag and the end flag.
 #pragma once
 
 #include "platform/host/Host.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -35,25 +37,26 @@ public:
     void Queue(const WindowEvent& event);
     // One turn of the loop; false once Quit has been called.
     bool Step() { return Turn(false); }
-    // Keeps the work for LoseDisplay.
-    void SetOnDisplayLost(std::function<void()> work) override { displayLost_ = std::move(work); }
-    // Runs what a broken connection to the window system would run, on the calling thread.
-    void LoseDisplay()
-    {
-        if (displayLost_)
-            displayLost_();
-    }
+    ~ScriptedHost() override;
+
+    // What a thread that met a broken connection does first: the work set with SetOnDisplayLost
+    // runs on a thread of its own. The caller plays the rest: it must not step the host again.
+    void LoseDisplay() { DisplayLost(); }
+    // Whether the end after a lost display was reached within `limit` (where the SDL host ends
+    // the process).
+    bool WaitForDisplayLossEnd(std::chrono::milliseconds limit);
 
 private:
     void PumpEvents(bool wait) override;
     void Wake() override;
+    void EndAfterDisplayLoss() override;
 
     std::unique_ptr<video::VideoWindow> window_;
     std::mutex lock_;
     std::condition_variable arrived_;
     std::deque<WindowEvent> events_;
     bool woken_ = false;
-    std::function<void()> displayLost_;
+    bool lossEnded_ = false;
     bool splashShown_ = false;
     video::Size splashSize_{};
 };

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -25,9 +27,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(video::SdlVideo& video, const std::stri
     return std::make_unique<SdlHost>(std::move(window));
 }
 
-SdlHost::SdlHost(std::unique_ptr<video::SdlWindow> window)
-    : window_(std::move(window)), wakeEvent_(SDL_RegisterEvents(1))
+SdlHost::SdlHost(std::unique_ptr<video::SdlWindow> window) : window_(std::move(window))
 {
+    // Whichever thread meets a broken X connection hands the end over here and stands still.
+    video::SetDisplayLossWork([this] { DisplayLost(); });
     // The game draws its own cursor: the system's pointer stays hidden over its windows, in a
     // window and in full screen alike.
     SDL_ShowCursor(SDL_DISABLE);
@@ -36,7 +39,10 @@ SdlHost::SdlHost(std::unique_ptr<video::SdlWindow> window)
     SDL_StopTextInput();
 }
 
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost()
+{
+    video::SetDisplayLossWork({});
+}
 
 video::VideoWindow& SdlHost::Window()
 {
@@ -48,21 +54,22 @@ void SdlHost::InstallMessageBoxes()
     boxes_ = std::make_unique<SdlMessageBoxes>(*window_);
 }
 
-void SdlHost::SetOnDisplayLost(std::function<void()> work)
+void SdlHost::EndAfterDisplayLoss()
 {
-    video::SetDisplayLossWork(std::move(work));
+    std::fflush(nullptr);
+    _exit(video::kDisplayLossStatus);
 }
 
 void SdlHost::PumpEvents(bool wait)
 {
+    if (wait)
+        window_->WaitForInput(kMaxWaitMs);
     SDL_Event event;
-    bool have = wait ? SDL_WaitEventTimeout(&event, kMaxWaitMs) != 0 : SDL_PollEvent(&event) != 0;
+    bool have = SDL_PollEvent(&event) != 0;
     input_.SetView(window_->ClientSize(), window_->ShownSize());
     std::vector<WindowEvent> translated;
     while (have) {
-        if (event.type == wakeEvent_) {
-            wakePosted_ = false;
-        } else if (!SplashEvent(event)) {
+        if (!SplashEvent(event)) {
             window_->HandleEvent(event);
             songInput_.Feed(event);
             translated.clear();
@@ -74,7 +81,7 @@ void SdlHost::PumpEvents(bool wait)
     }
     window_->Present();
     if (boxes_)
-        boxes_->Follow();
+        boxes_->ShowPointer();
 }
 
 void SdlHost::WindowCloser::operator()(SDL_Window* window) const
@@ -142,12 +149,7 @@ void SdlHost::MovePointer(int x, int y)
 
 void SdlHost::Wake()
 {
-    // Once the display is lost, SDL's wake-up would write to the dead connection.
-    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || video::DisplayLost() || wakePosted_.exchange(true))
-        return;
-    SDL_Event event{};
-    event.type = wakeEvent_;
-    SDL_PushEvent(&event);
+    window_->Wake();
 }
 
 } // namespace host

@@ -3,7 +3,8 @@
 // Each turn takes SDL's queued events: the window handles its own (presenting, exposure), the
 // input translator (SdlInput) turns input, focus, enter/leave and close into window events for the
 // listener. Then the window presents what the drawing thread changed. Posted work wakes a waiting
-// loop through an SDL event of its own. The close button is only reported (CloseRequest): the
+// loop through the window's wake descriptor, never through SDL, so that only the UI thread talks
+// to the window system. The close button is only reported (CloseRequest): the
 // listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
 // game draws its own cursor. Text input is off, so that an input method never takes the keys.
 //
@@ -43,8 +44,6 @@ public:
     video::VideoWindow& Window() override;
     // SDL message boxes centred on the window, until the host ends.
     void InstallMessageBoxes() override;
-    // The work runs when the X connection breaks (video::SetDisplayLossWork).
-    void SetOnDisplayLost(std::function<void()> work) override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
     // devices are set up on it meanwhile), and HideSplash shows the game's window first.
     void ShowSplash(video::Size size, std::span<const std::uint32_t> pixels) override;
@@ -53,6 +52,8 @@ public:
 private:
     void PumpEvents(bool wait) override;
     void Wake() override;
+    // Ends the process with the lost display's status, without SDL's or Xlib's clean-up.
+    void EndAfterDisplayLoss() override;
     // Warps on the UI thread, through the picture's place in the window (scaled in full screen).
     void MovePointer(int x, int y) override;
     // Handles the start-up window's own events (exposure); false for every other event.
@@ -68,8 +69,6 @@ private:
     SdlInput input_;
     // The song game's keyboard and joystick, fed from the same events.
     input::SdlSongInput songInput_{input::ProcessSongInput()};
-    std::uint32_t wakeEvent_;
-    std::atomic<bool> wakePosted_{false}; // a wake event is on its way: further posts need none
     // The start-up window and its picture; destroyed before the game's window.
     std::unique_ptr<SDL_Window, WindowCloser> splash_;
     std::vector<std::uint32_t> splashPixels_;

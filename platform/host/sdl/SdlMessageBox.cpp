@@ -1,33 +1,24 @@
 // SDL message boxes on the application's hooks (message box and exception display).
 #include "platform/host/sdl/SdlMessageBox.h"
 
+#include "platform/classes/CriticalSection.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/host/BoxThreads.h"
+#include "platform/host/sdl/BoxProcess.h"
 #include "platform/video/sdl/SdlVideo.h"
 
 #include <SDL.h>
 
-#include <csignal>
 #include <cstdio>
-#include <mutex>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <vector>
+
+// Last: it brings Xlib's macros (None, Bool, Status), which would break the headers above.
+#include <SDL_syswm.h>
 
 namespace host {
 
 namespace {
 
-constexpr int kClosed = -1; // SDL's answer when the box was closed without a button
-
-// Set on the threads that show boxes: the process SDL forks there for a box ends with the game.
-thread_local bool boxThread = false;
-
-void EndWithParent()
-{
-    if (boxThread)
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
+constexpr int kClosed = -1; // the answer when the box was closed without a button
 
 Uint32 IconFlags(int flags)
 {
@@ -41,24 +32,24 @@ Uint32 IconFlags(int flags)
     }
 }
 
-// The box's answer on a box thread; 0 when SDL could not show it.
-int Show(SDL_Window* parent, const std::string& text, const std::string& caption, int flags)
+// The window's X window, 0 when it has none (another window system).
+std::uint64_t XWindowOf(SDL_Window* window)
 {
-    boxThread = true;
-    std::vector<std::string> captions;
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (const TBoxButton& button : BoxButtons(flags))
-        captions.push_back(CodePage::ToUtf8(button.caption, CodePage::Gbk));
-    for (const TBoxButton& button : BoxButtons(flags)) {
-        const Uint32 keys = (button.enter ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0) |
-                            (button.escape ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0);
-        buttons.push_back({keys, button.id, captions[buttons.size()].c_str()});
-    }
-    const SDL_MessageBoxData data{IconFlags(flags), parent, caption.c_str(), text.c_str(),
-                                  static_cast<int>(buttons.size()), buttons.data(), nullptr};
-    int answer = kClosed;
-    if (SDL_ShowMessageBox(&data, &answer) != 0)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
         return 0;
+    return info.info.x11.window;
+}
+
+// The box's answer, on a box thread; 0 when it could not be shown.
+int Show(std::uint64_t window, const std::string& text, const std::string& caption, int flags)
+{
+    BoxRequest request{.sdlFlags = IconFlags(flags), .caption = caption, .text = text, .buttons = {}, .window = window};
+    for (const TBoxButton& button : BoxButtons(flags))
+        request.buttons.push_back(
+            {button.id, CodePage::ToUtf8(button.caption, CodePage::Gbk), button.enter, button.escape});
+    const int answer = ShowInBoxProcess(request);
     if (answer == kClosed) // closed by the window's button: the escape answer
         return EscapeAnswer(flags);
     return answer;
@@ -67,12 +58,8 @@ int Show(SDL_Window* parent, const std::string& text, const std::string& caption
 } // namespace
 
 SdlMessageBoxes::SdlMessageBoxes(video::SdlWindow& window)
-    : window_(window), uiThread_(std::this_thread::get_id()),
-      anchor_(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR))
+    : window_(window), uiThread_(std::this_thread::get_id()), xWindow_(XWindowOf(window.Native()))
 {
-    static std::once_flag forkHook;
-    std::call_once(forkHook, [] { pthread_atfork(nullptr, nullptr, EndWithParent); });
-    Follow();
     TApplication& application = Application();
     savedBox_ = application.OnMessageBox;
     savedShow_ = application.OnShowException;
@@ -101,42 +88,39 @@ SdlMessageBoxes::~SdlMessageBoxes()
     Application().OnShowException = savedShow_;
 }
 
-void SdlMessageBoxes::Follow()
+void SdlMessageBoxes::ShowPointer()
 {
-    if (!anchor_)
+    const bool up = open_ > 0;
+    if (up == pointerShown_ || TCriticalSection::HeldByThisThread() != 0)
         return;
-    const video::Point place = window_.ScreenPosition();
-    video::Size size;
-    SDL_GetWindowSize(window_.Native(), &size.width, &size.height);
-    const video::Point half{place.x / 2, place.y / 2};
-    if (half.x != anchorPlace_.x || half.y != anchorPlace_.y) {
-        SDL_SetWindowPosition(anchor_.get(), half.x, half.y);
-        anchorPlace_ = half;
-    }
-    if (size.width != anchorSize_.width || size.height != anchorSize_.height) {
-        SDL_SetWindowSize(anchor_.get(), size.width, size.height);
-        anchorSize_ = size;
-    }
+    pointerShown_ = up;
+    SDL_ShowCursor(up ? SDL_ENABLE : SDL_DISABLE);
 }
 
 int SdlMessageBoxes::Ask(const std::string& text, const std::string& caption, int flags)
 {
     const bool uiThread = std::this_thread::get_id() == uiThread_;
-    if (uiThread)
-        Follow();
+    ++open_;
+    // The screen without the game's cursor and with the system's pointer comes before the box: at
+    // once on the UI thread, else at its next turn, which the change of the front buffer wakes.
+    if (uiThread) {
+        window_.Present();
+        ShowPointer();
+    } else {
+        window_.FrontChanged();
+    }
     // The box thread may outlive this call (an abandoned box): it keeps its own copies.
-    auto show = [parent = anchor_ ? anchor_.get() : window_.Native(), text, caption, flags] {
-        return Show(parent, text, caption, flags);
-    };
+    auto show = [window = xWindow_, text, caption, flags] { return Show(window, text, caption, flags); };
     std::function<void()> presenting;
     if (uiThread)
         presenting = [this] { window_.Present(); };
-    return ProcessBoxes().Ask(std::move(show), EscapeAnswer(flags), presenting);
-}
-
-void SdlMessageBoxes::WindowCloser::operator()(SDL_Window* window) const
-{
-    SDL_DestroyWindow(window);
+    const int answer = ProcessBoxes().Ask(std::move(show), EscapeAnswer(flags), presenting);
+    --open_;
+    if (uiThread)
+        ShowPointer();
+    else
+        window_.FrontChanged();
+    return answer;
 }
 
 } // namespace host

@@ -1,30 +1,26 @@
 // SDL message boxes on the application's hooks (message box and exception display).
 //
-// Each box is asked through the process's boxes (ProcessBoxes): SDL shows it on a thread of its own
-// while the caller waits, so that a stop request abandons it. The buttons carry the game's words
-// (BoxButtons). While the UI thread waits for an answer it keeps presenting the window, so the
-// game's picture behind the box stays current.
+// Each box is asked through the process's boxes (ProcessBoxes): a box process (BoxProcess) shows
+// it, centred on the game's window, while a box thread waits for its answer and the caller for
+// the box thread, so that a stop request abandons it. Neither thread calls SDL: SDL allows a box
+// only on the main thread or the parent window's, and the box process's main thread is that. The
+// buttons carry the game's words (BoxButtons). While the UI thread waits for an answer it keeps
+// presenting the window, so the game's picture behind the box stays current.
 //
-// Placement: SDL places a box with a parent over the parent's place on the screen plus the
-// parent's position within its own parent, which a window without a window manager's frame has
-// on the screen too: the box lands half outside. The boxes' parent is therefore an anchor, a
-// window that is never shown, of the window's size at half the window's place on the screen, so
-// that SDL's sum centres the box on the window.
+// The game's window hides the system's pointer (the game draws its own); while a box is up the
+// system's pointer shows over it instead, set by the UI thread before the box process starts when
+// the UI thread asks, else at the UI thread's next turn (ShowPointer).
 //
-// SDL shows an X11 box from a child process it forks; that child ends with the process, so an
-// abandoned box never outlives the game.
-//
-// Threads: construction, destruction and Follow on the UI thread; the hooks from any thread.
+// Threads: construction, destruction and ShowPointer on the UI thread; the hooks from any thread.
 #pragma once
 
 #include "platform/classes/Application.h"
 #include "platform/video/VideoBackEnd.h"
 
-#include <memory>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
-
-struct SDL_Window;
 
 namespace video {
 class SdlWindow;
@@ -42,22 +38,18 @@ public:
     SdlMessageBoxes(const SdlMessageBoxes&) = delete;
     SdlMessageBoxes& operator=(const SdlMessageBoxes&) = delete;
 
-    // Keeps the boxes' anchor at the window's place and size (after a move or a display switch).
-    void Follow();
+    // Shows the system's pointer over the window while a box is up, hides it otherwise.
+    void ShowPointer();
 
 private:
     // The box's answer; 0 when SDL could not show it.
     int Ask(const std::string& text, const std::string& caption, int flags);
 
-    struct WindowCloser {
-        void operator()(SDL_Window* window) const;
-    };
-
     video::SdlWindow& window_;
     std::thread::id uiThread_;
-    std::unique_ptr<SDL_Window, WindowCloser> anchor_;
-    video::Point anchorPlace_{};
-    video::Size anchorSize_{};
+    std::uint64_t xWindow_; // the window's X window, which the boxes are centred on; 0: none
+    std::atomic<int> open_{0}; // the boxes up
+    bool pointerShown_ = false; // UI thread
     TApplication::MessageBoxHook savedBox_;
     TApplication::ShowExceptionHook savedShow_;
 };

@@ -24,6 +24,13 @@ Size HeadlessWindow::ScreenSize() const
 void HeadlessWindow::SetFullScreen(bool on, int, int)
 {
     fullScreen_ = on;
+    modePending_ = true;
+}
+
+void HeadlessWindow::ShowPending()
+{
+    if (modePending_.exchange(false) && owner_.settings.onModeShown)
+        owner_.settings.onModeShown(fullScreen_);
 }
 
 bool HeadlessWindow::WritePng(const std::filesystem::path& path) const

@@ -8,7 +8,9 @@
 
 #include "platform/video/VideoBackEnd.h"
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,9 @@ public:
     void SetFullScreen(bool on, int width, int height) override;
     bool FullScreen() const override { return fullScreen_; }
     void FrontChanged() override { ++frontChanges_; }
+    // Shows a switch asked for: calls the settings' onModeShown, where a window system would be
+    // reached.
+    void ShowPending() override;
 
     // How often the device said the front buffer changed.
     int FrontChanges() const { return frontChanges_; }
@@ -37,7 +42,8 @@ private:
     HeadlessVideo& owner_;
     Size client_;
     Point origin_;
-    bool fullScreen_ = false;
+    std::atomic<bool> fullScreen_{false};
+    std::atomic<bool> modePending_{false};
     int frontChanges_ = 0;
 };
 
@@ -53,6 +59,8 @@ public:
         bool restoreFails = false;
         std::uint8_t restoreFill = 0xA5;
         bool keepLog = true;
+        // Called on the presenter's thread when a window shows a switch (true: full screen).
+        std::function<void(bool fullScreen)> onModeShown;
     };
 
     // The seven screen sizes from 320x240 to 1280x1024 at 8, 16 (565), 24 and 32 bits, and two

@@ -16,14 +16,12 @@ namespace video {
 
 namespace {
 
-constexpr int kLostStatus = 1;
-
 std::atomic<bool> lost{false};
 std::atomic<bool> installed{false};
 // Set before the handler is installed, read by the handler on any thread.
-std::atomic<std::thread::id> uiThread;
 std::atomic<pid_t> owner{0};
-std::function<void()> work; // UI thread
+// Set on the UI thread before any other thread reaches the X server; read by the handler.
+std::function<void()> work;
 
 void Ignore(int) {}
 
@@ -45,25 +43,23 @@ void EndAfterGrace()
 {
     std::thread([] {
         std::this_thread::sleep_for(kDisplayLossGrace);
-        _exit(kLostStatus);
+        _exit(kDisplayLossStatus);
     }).detach();
 }
 
 int OnBrokenConnection(Display* display)
 {
     if (getpid() != owner)
-        _exit(kLostStatus);
+        _exit(kDisplayLossStatus);
     if (!lost.exchange(true)) {
         std::fprintf(stderr, "%s: the connection to the display %s was lost; the game ends\n",
                      program_invocation_short_name, DisplayString(display));
         EndAfterGrace();
+        if (work)
+            work();
     }
-    if (std::this_thread::get_id() == uiThread) {
-        // Once: should the work itself meet the dead connection, the process ends here.
-        if (const std::function<void()> finish = std::exchange(work, {}))
-            finish();
-        _exit(kLostStatus);
-    }
+    // Xlib's handler must not return, and Xlib holds its lock on the connection here: this thread
+    // stands still for good, and so does any other that calls Xlib on the connection.
     for (;;)
         pause();
 }
@@ -74,7 +70,6 @@ void WatchXDisplayLoss()
 {
     if (installed.exchange(true))
         return;
-    uiThread = std::this_thread::get_id();
     owner = getpid();
     CatchBrokenPipes();
     XSetIOErrorHandler(OnBrokenConnection);

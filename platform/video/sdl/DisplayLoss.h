@@ -5,17 +5,18 @@
 // exit() once the handler returns. exit()'s clean-up would then run SDL's and Xlib's own on the
 // dead connection, where they hang or crash while the game's threads run on. The handler installed
 // here never returns to Xlib, and neither SDL nor Xlib runs again:
-// - its first call says so in one line on stderr, makes DisplayLost true (so that the other
-//   threads stop handing SDL work that would reach the X server) and gives the process
-//   kDisplayLossGrace to end;
-// - on the UI thread (which waits on the connection, so it finds a break first or soon after) it
-//   runs the work set with SetDisplayLossWork, which ends the game without the loop or the window,
-//   then ends the process with _exit(1);
-// - on any other thread it waits for that end.
-// When the grace runs out first (the UI thread never got there, or the work hangs), the process
-// ends with _exit(1) all the same. A process that SDL forked (its message boxes) ends at once.
+// - its first call says so in one line on stderr, makes DisplayLost true, gives the process
+//   kDisplayLossGrace to end and runs the work set with SetDisplayLossWork, which must hand the
+//   end of the game to a thread of its own and return (the SDL host's DisplayLost);
+// - then, on every thread that meets the break, it stands still for good, holding Xlib's lock on
+//   the connection, so that any other thread that calls Xlib there stands still too.
+// The game keeps every call that reaches the X server on the UI thread, outside the game's locks,
+// so the thread that ends the game finds every lock it needs free. When the grace runs out first
+// (the end hangs), the process ends with _exit(1) all the same. A process forked from the game
+// ends at once.
 //
-// Threads: WatchXDisplayLoss and SetDisplayLossWork on the UI thread; DisplayLost from any thread.
+// Threads: WatchXDisplayLoss and SetDisplayLossWork on the UI thread (before other threads reach
+// the X server); DisplayLost from any thread.
 #pragma once
 
 #include <chrono>
@@ -25,12 +26,14 @@ namespace video {
 
 // How long the process may take to end once its connection has broken.
 constexpr std::chrono::seconds kDisplayLossGrace{4};
+// The process's status when it ends that way.
+constexpr int kDisplayLossStatus = 1;
 
 // Installs the handler for every X connection of the process, with the calling thread as the UI
 // thread; later calls do nothing. A write to a dead connection is from then on an error that Xlib
 // reports, never a SIGPIPE that kills the process.
 void WatchXDisplayLoss();
-// What the UI thread runs when the connection breaks (empty: nothing); replaces the one before.
+// What the first thread to meet a broken connection runs (empty: nothing); replaces the one before.
 void SetDisplayLossWork(std::function<void()> work);
 // Whether a connection has broken: SDL must not be called any more.
 bool DisplayLost();

@@ -1,14 +1,22 @@
 // The SDL2 video back end: a real window, presented by the UI thread from the front buffer the drawing thread fills.
 #include "platform/video/sdl/SdlVideo.h"
 
+#include "platform/classes/CriticalSection.h"
 #include "platform/video/sdl/DisplayLoss.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <string_view>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
+
+// Last: it brings Xlib's macros (None, Bool, Status), which would break the headers above.
+#include <SDL_syswm.h>
 
 namespace video {
 
@@ -195,7 +203,6 @@ bool SdlVideo::Start()
         started_ = false;
         return false;
     }
-    presentEvent_ = SDL_RegisterEvents(1);
     if (DriverName() == "x11")
         WatchXDisplayLoss();
     return true;
@@ -255,16 +262,22 @@ std::unique_ptr<SdlWindow> SdlVideo::CreateWindow(const std::string& utf8Title, 
 
 SdlWindow::SdlWindow(SdlVideo& owner, SDL_Window* window, Size client)
     : owner_(owner), window_(window), windowId_(SDL_GetWindowID(window)), client_(client),
-      uiThread_(std::this_thread::get_id()),
+      uiThread_(std::this_thread::get_id()), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       converter_(std::make_unique<RowConverter>())
 {
     Front().Reset(client.width, client.height, owner.DesktopLayout().Valid() ? owner.DesktopLayout() : kLayoutX888);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        connectionFd_ = ConnectionNumber(info.info.x11.display);
 }
 
 SdlWindow::~SdlWindow()
 {
     SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
 }
 
 BackEnd& SdlWindow::Back() const
@@ -279,10 +292,9 @@ void SdlWindow::SetFullScreen(bool on, int, int)
         fullScreen_ = on;
         modePending_ = true;
     }
-    if (std::this_thread::get_id() == uiThread_)
-        ApplyFullScreen();
-    else
-        FrontChanged();
+    // Never at once, also on the UI thread: the display switch calls here with the game's locks
+    // held, and the window system is reached only where no game lock is held (Present).
+    Wake();
 }
 
 bool SdlWindow::FullScreen() const
@@ -293,13 +305,37 @@ bool SdlWindow::FullScreen() const
 
 void SdlWindow::FrontChanged()
 {
-    // Once the display is lost, SDL's wake-up would write to the dead connection.
-    if (std::this_thread::get_id() == uiThread_ || DisplayLost() || wakePosted_.exchange(true))
+    if (std::this_thread::get_id() == uiThread_ || wakePosted_.exchange(true))
         return;
-    SDL_Event event{};
-    event.type = owner_.PresentEventType();
-    event.user.windowID = windowId_;
-    SDL_PushEvent(&event);
+    Wake();
+}
+
+void SdlWindow::Wake()
+{
+    const std::uint64_t one = 1;
+    if (wakeFd_ >= 0)
+        [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+}
+
+void SdlWindow::WaitForInput(int timeoutMs)
+{
+    SDL_Event event;
+    // Whatever SDL has taken in already comes first; its pump leaves Xlib's own queue empty.
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return;
+    pollfd ready[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
+    const nfds_t count = connectionFd_ >= 0 ? 2 : 1;
+    if (wakeFd_ < 0) {
+        SDL_Delay(static_cast<Uint32>(std::min(timeoutMs, 10)));
+        return;
+    }
+    while (poll(ready, count, timeoutMs) < 0 && errno == EINTR) {
+    }
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] const ssize_t taken = read(wakeFd_, &wakes, sizeof wakes);
 }
 
 void SdlWindow::ApplyFullScreen()
@@ -334,8 +370,6 @@ void SdlWindow::ApplyFullScreen()
 
 bool SdlWindow::HandleEvent(const SDL_Event& event)
 {
-    if (event.type == owner_.PresentEventType())
-        return true;
     if (event.type == SDL_QUIT) {
         closeRequested_ = true;
         return true;
@@ -360,18 +394,21 @@ bool SdlWindow::HandleEvent(const SDL_Event& event)
 
 bool SdlWindow::ProcessEvents(int timeoutMs)
 {
+    WaitForInput(timeoutMs);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    while (SDL_PollEvent(&event) != 0)
         HandleEvent(event);
-        while (SDL_PollEvent(&event) != 0)
-            HandleEvent(event);
-    }
     Present();
     return !closeRequested_;
 }
 
 bool SdlWindow::Present()
 {
+    // The window system is never reached with a lock of the game held: a lost connection stops the
+    // thread for good there, and the game's end needs those locks. Such a call (a box asked in a
+    // display switch) leaves the work to the next Present.
+    if (TCriticalSection::HeldByThisThread() != 0)
+        return false;
     wakePosted_ = false;
     ApplyFullScreen();
     SDL_Surface* target = SDL_GetWindowSurface(window_);

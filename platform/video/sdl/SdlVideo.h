@@ -8,8 +8,13 @@
 // 16, 24 and 32 bits whatever the desktop has, since full screen scales the picture anyway.
 //
 // Threads: SdlVideo::Start, CreateWindow and every SdlWindow member marked "UI thread" run on the
-// thread that owns the window (the main thread). The drawing thread fills the front buffer through
-// the device and calls FrontChanged and SetFullScreen, which only post work to the UI thread.
+// thread that owns the window (the main thread), which alone talks to the window system. The
+// drawing thread fills the front buffer through the device and calls FrontChanged and
+// SetFullScreen, which only record the work and wake the UI thread through a descriptor of the
+// window's own: SDL's wake-up event would reach the X server from the calling thread, which a
+// broken connection would then stop for good with the game's locks held (DisplayLoss). A full-
+// screen switch is shown at the UI thread's next Present, never inside the switch's call, which
+// the display switch makes with the game's locks held.
 // Presenting copies the pending rectangles of the front buffer into the window surface (scaled in
 // full screen) and updates only those rectangles of the window.
 #pragma once
@@ -51,7 +56,6 @@ public:
     // UI thread: a shown window with a client area of `client` pixels; null when SDL cannot make one.
     std::unique_ptr<SdlWindow> CreateWindow(const std::string& utf8Title, Size client);
 
-    std::uint32_t PresentEventType() const { return presentEvent_; }
     // The name of SDL's video driver in use ("x11", "wayland", "dummy" ...); empty before Start.
     std::string DriverName() const;
     // Whether the driver is one of SDL's stand-ins, which show nothing (offscreen, dummy).
@@ -60,7 +64,6 @@ public:
 private:
     bool tried_ = false;
     bool started_ = false;
-    std::uint32_t presentEvent_ = 0;
 };
 
 class SdlWindow : public VideoWindow {
@@ -79,6 +82,11 @@ public:
     bool FullScreen() const override;
     // Any thread: wakes the UI thread to present.
     void FrontChanged() override;
+    // Any thread: makes a waiting WaitForInput return.
+    void Wake();
+    // UI thread: waits up to `timeoutMs` until SDL has an event, the window system has input for
+    // it or Wake is called.
+    void WaitForInput(int timeoutMs);
 
     // UI thread: handles a window event of this window; true when the event was one of ours.
     bool HandleEvent(const SDL_Event& event);
@@ -109,6 +117,8 @@ private:
     std::uint32_t windowId_; // read by the drawing thread too: SDL's window is the UI thread's
     Size client_;
     std::thread::id uiThread_;
+    int wakeFd_;            // an eventfd that Wake counts up
+    int connectionFd_ = -1; // the X connection's socket, -1 on another window system
     std::unique_ptr<RowConverter> converter_; // UI thread
     SDL_Surface* staging_ = nullptr;          // UI thread: the picture in the window's format, for scaling
     bool repaint_ = true;            // UI thread: the whole window must be drawn again
