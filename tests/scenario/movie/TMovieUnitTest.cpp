@@ -266,17 +266,9 @@ TEST_F(TMovieUnitTest, AMovieNotYetSteppedWaitsAtItsFirstPictureAndThenShowsEver
     unit.Update();
     EXPECT_EQ(unit.ClockMs(), 0) << "the first step starts the clock";
     std::vector<std::uint32_t> colours;
-    std::int64_t stepped = 0;
-    while (unit.Running() && stepped < 2 * kMovieMs) {
-        Step(unit, 20);
-        stepped += 20;
-        const std::int64_t clock = unit.ClockMs();
-        ASSERT_NEAR(clock, stepped, kMovieFrameMs);
-        ASSERT_TRUE(ShowsColourAt(unit, clock)) << "at " << clock << " shows " << std::hex << Shown(unit);
-        if (colours.empty() || !TestSupport::ColourNear(colours.back(), Shown(unit)))
-            colours.push_back(Shown(unit));
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(unit, kMovieMs, TestSupport::kMovieFramesPerColour, colours));
     ExpectEveryColourOnceInOrder(colours);
+    EXPECT_EQ(host_.results, std::vector<int>{0});
 }
 
 // A game's own movie may end its sound long before its pictures: the clock goes on from the sound's
