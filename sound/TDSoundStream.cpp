@@ -246,6 +246,7 @@ bool TDSoundStream::Play(bool loop, std::uint32_t pos)
     {
         std::lock_guard guard(FPositionLock);
         FQuarterPos = {};
+        FQuarterData = {};
         FLoopStart = LoopPoint();
     }
     for (auto& flag : FEndFlags)
@@ -260,15 +261,10 @@ bool TDSoundStream::Play(bool loop, std::uint32_t pos)
         if (!sought)
             FDecoder->Rewind();
     }
-    const std::uint32_t q = Quarter();
-    for (int k = 0; k < 2; ++k) {
-        {
-            std::lock_guard guard(FPositionLock);
-            FQuarterPos[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(FDecoder->GetPosition());
-        }
-        BlockCopy(static_cast<std::uint32_t>(k) * q, q);
+    for (std::size_t k = 0; k < 2; ++k) {
+        FillQuarter(k);
         if (FDecoder->IsEOF())
-            FEndFlags[static_cast<std::size_t>(k + 1)] = true;
+            FEndFlags[k + 1] = true;
     }
     FBuffer->SetCurrentPosition(0);
     FStopping = false;
@@ -339,7 +335,9 @@ std::uint32_t TDSoundStream::GetPosition()
         return 0;
     const std::uint32_t q = Quarter();
     const std::uint32_t k = std::min<std::uint32_t>(cursor / q, kQuarters - 1);
-    std::uint64_t position = std::uint64_t{FQuarterPos[k]} + cursor - std::uint64_t{k} * q;
+    // The silence after the quarter's sound is not heard sound: the position waits at its end.
+    const std::uint32_t into = std::min(cursor - k * q, FQuarterData[k]);
+    std::uint64_t position = std::uint64_t{FQuarterPos[k]} + into;
     if (Looping() && FStreamSize != 0 && position >= FStreamSize) {
         // Past the end the decoder went on from the loop start, once or (for a looped section
         // shorter than a quarter) many times.
@@ -372,7 +370,17 @@ void TDSoundStream::Wrap()
     FLoopStart = static_cast<std::uint32_t>(std::max(FDecoder->GetPosition(), 0));
 }
 
-bool TDSoundStream::BlockCopy(std::uint32_t offset, std::uint32_t size)
+void TDSoundStream::FillQuarter(std::size_t k)
+{
+    const auto start = static_cast<std::uint32_t>(std::max(FDecoder->GetPosition(), 0));
+    std::uint32_t decoded = 0;
+    BlockCopy(static_cast<std::uint32_t>(k) * Quarter(), Quarter(), &decoded);
+    std::lock_guard guard(FPositionLock);
+    FQuarterPos[k] = start;
+    FQuarterData[k] = decoded;
+}
+
+bool TDSoundStream::BlockCopy(std::uint32_t offset, std::uint32_t size, std::uint32_t* decoded)
 {
     if (!FCreated || !FOpen)
         return false;
@@ -397,8 +405,11 @@ bool TDSoundStream::BlockCopy(std::uint32_t offset, std::uint32_t size)
         } while (Looping() && emptyReads < kEmptyReadLimit && filled < size);
         FillMute(staging + filled, static_cast<int>(size - filled));
     } catch (...) {
+        filled = 0;
         FillMute(staging, static_cast<int>(size));
     }
+    if (decoded != nullptr)
+        *decoded = filled;
     return audio::WriteWrapped(*FBuffer, offset, staging, size);
 }
 
@@ -422,12 +433,7 @@ void TDSoundStream::StreamCallBack(TDSoundThread*, int index)
         StopInSync();
         return;
     }
-    const int next = (index + 1) % kQuarters;
-    {
-        std::lock_guard positionGuard(FPositionLock);
-        FQuarterPos[static_cast<std::size_t>(next)] = static_cast<std::uint32_t>(std::max(FDecoder->GetPosition(), 0));
-    }
-    BlockCopy(static_cast<std::uint32_t>(next) * Quarter(), Quarter());
+    FillQuarter(static_cast<std::size_t>((index + 1) % kQuarters));
     FEndFlags[static_cast<std::size_t>((index + 2) % kQuarters)] = FDecoder->IsEOF();
 }
 

@@ -11,17 +11,21 @@
 //
 // GetPosition is the decoded byte position of the frame now heard: the audible cursor of the ring
 // mapped through the decoded position at which each quarter's fill began, and past the end of a
-// looping sound folded back into the looped section (loop point to end), however short.
+// looping sound folded back into the looped section (loop point to end), however short. The
+// silence a quarter holds after its decoded bytes (after the end of a non-looping sound, or where
+// the decoder gave less) is not counted as heard: the position waits there, so it never passes the
+// sound's end and, within one play of a non-looping sound, never goes back.
 //
 // Threads: Play, Stop, Seek, GetPosition and the setters on game threads (one at a time);
-// StreamCallBack on the notification thread. The refill lock is held for a whole refill and by
-// Stop around the stop itself, so a stop never interleaves with a refill and a refill after a
-// stop does nothing; Play takes no lock (its Stop keeps refills out until it starts the ring).
-// The position lock guards the quarter positions, the stream size and the loop restart point
-// between refills and GetPosition. Lock order: refill lock, then position lock. OnNotify runs on
-// the notification thread with neither lock held. As for every buffer, a stream is deleted (or
-// released) only by a thread holding no lock its OnNotify takes (TDSoundBuffer.h). Ownership: the decoder always, the adapter over
-// a caller's TStream when this object made it; never the caller's stream.
+// StreamCallBack on the notification thread. The refill lock is held for a whole refill and by Stop
+// around the stop itself, so a stop never interleaves with a refill and a refill after a stop does
+// nothing; Play takes no lock (its Stop keeps refills out until it starts the ring). The position
+// lock guards the quarters' positions and lengths of sound, the stream size and the loop restart
+// point between refills and GetPosition. Lock order: refill lock, then position lock. OnNotify runs
+// on the notification thread with neither lock held. As for every buffer, a stream is deleted (or
+// released) only by a thread holding no lock its OnNotify takes (TDSoundBuffer.h). Ownership: the
+// decoder always, the adapter over a caller's TStream when this object made it; never the caller's
+// stream.
 #pragma once
 
 #include "sound/TDSoundBuffer.h"
@@ -95,8 +99,9 @@ public:
 
     // Silence for the stream's format: 0x80 for 8-bit, else 0.
     void FillMute(unsigned char* p, int n);
-    // Decodes `size` bytes into the ring at `offset` (silence where the decoder has nothing).
-    bool BlockCopy(std::uint32_t offset, std::uint32_t size);
+    // Decodes `size` bytes into the ring at `offset` (silence where the decoder has nothing);
+    // `decoded`, when given, receives the count of decoded bytes before that silence.
+    bool BlockCopy(std::uint32_t offset, std::uint32_t size, std::uint32_t* decoded = nullptr);
     void StreamCallBack(TDSoundThread* thread, int index);
 
     void Release() override;
@@ -113,6 +118,9 @@ private:
     template <typename Source> bool CreateFrom(Kind kind, Source* stream, bool pan, bool freq);
     // Restarts the decoder at the loop point after its end (refill lock held).
     void Wrap();
+    // Decodes the next quarter's worth into quarter k and records where it starts and how much of
+    // it is sound (refill lock held, or the ring stopped).
+    void FillQuarter(std::size_t k);
     // Stops the ring with its cursor on the frame last heard, so a stopped stream reports where
     // it was heard, not where the mixer had read to.
     bool StopRing();
@@ -126,6 +134,7 @@ private:
     std::vector<unsigned char> FStaging;
     std::atomic<bool> FLoop{false};
     std::array<std::uint32_t, 4> FQuarterPos{};  // guarded by FPositionLock
+    std::array<std::uint32_t, 4> FQuarterData{}; // decoded bytes at each quarter's start; guarded by FPositionLock
     std::array<std::atomic<bool>, 4> FEndFlags{}; // quarter k: stop when the cursor enters it
     std::recursive_mutex FRefillLock;
     std::recursive_mutex FPositionLock;

@@ -111,10 +111,15 @@ void MovieSound::Stop()
 
 bool MovieSound::IsPlaying() { return stream_ != nullptr && stream_->IsPlay(); }
 
-std::uint32_t MovieSound::HeardBytes() { return stream_ != nullptr ? stream_->GetPosition() : 0; }
-
-bool MovieSound::Finished()
+std::optional<std::uint32_t> MovieSound::HeardBeforeEnd()
 {
+    if (stream_ == nullptr || !stream_->IsPlay())
+        return std::nullopt;
+    // The stream's position stops at the sound's end, while the ring plays on silent until the
+    // quarter after it.
+    const std::uint32_t heard = stream_->GetPosition();
     const std::int64_t delivered = delivered_->load(std::memory_order_acquire);
-    return stream_ == nullptr || !stream_->IsPlay() || (delivered >= 0 && HeardBytes() >= delivered);
+    if (delivered >= 0 && heard >= delivered)
+        return std::nullopt;
+    return heard;
 }

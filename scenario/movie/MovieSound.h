@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace DirectX {
 class TDSound;
@@ -34,10 +35,11 @@ public:
     bool Play();
     void Stop();
     bool IsPlaying();
-    // Bytes of the movie's sound heard so far.
-    std::uint32_t HeardBytes();
-    // The whole sound has been heard.
-    bool Finished();
+    // Bytes of the movie's sound heard so far while some of it is still to be heard; nothing once
+    // the whole sound has been heard or the stream has stopped playing.
+    std::optional<std::uint32_t> HeardBeforeEnd();
+    // The whole sound has been heard (or will not be).
+    bool Finished() { return !HeardBeforeEnd(); }
 
     // The stream's decoder over the player (in MovieSound.cpp); shares `delivered` with this object.
     class PlayerStream;

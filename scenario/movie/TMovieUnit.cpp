@@ -185,11 +185,16 @@ std::int64_t TMovieUnit::ClockMs()
     if (!open_ || !clockRunning_)
         return startMs_;
     const std::uint32_t tick = host_->TickCount();
-    if (sound_ != nullptr && sound_->IsPlaying()) {
-        anchorMs_ = startMs_ + movie::PcmBytesToMs(sound_->HeardBytes(), player_->Spec().pcm);
-        anchorTick_ = tick;
-        return anchorMs_;
+    if (sound_ != nullptr) {
+        if (const std::optional<std::uint32_t> heard = sound_->HeardBeforeEnd()) {
+            anchorMs_ = startMs_ + movie::PcmBytesToMs(*heard, player_->Spec().pcm);
+            anchorTick_ = tick;
+            return anchorMs_;
+        }
     }
+    // No sound, or its end was heard since the last reading (or the device stopped it): the host's
+    // clock goes on from the last time heard, neither back to the end nor waiting there while the
+    // stream plays the silence after it.
     return anchorMs_ + static_cast<std::uint32_t>(tick - anchorTick_);
 }
 

@@ -4,9 +4,11 @@
 // the music volume, and reports the end to the logic thread. A click on the movie skips it.
 //
 // Clock: the movie time of the sound now heard while the sound plays; the host's millisecond clock
-// when the movie has no sound, and after its sound has ended or the device stopped playing it. It
-// stands at the start time until the first step, which plays the sound: the first picture is shown
-// from then on for its own length, however long the movie waited to be stepped.
+// when the movie has no sound, and once its sound has been heard to its end or the device stopped
+// playing it, going on from the last time heard. It never goes back, so pictures that outlast the
+// sound keep their times. It stands at the start time until the first step, which plays the sound:
+// the first picture is shown from then on for its own length, however long the movie waited to be
+// stepped.
 //
 // Life cycle: closed -> Play -> open -> Start/StartAt -> running -> Finish (end, error, click) ->
 // open, not running -> Close. After the display was made again (the window and full-screen

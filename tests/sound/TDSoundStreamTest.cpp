@@ -1,8 +1,8 @@
 // TDSoundStream on the manual clock: the mixed output is the decoder's PCM, bit for bit, through
 // many ring wraps with and without a loop point (WAVE, ADP1, Ogg Vorbis); the end notice and
 // when playback stops; stop during a refill; the audible position under uneven clock steps,
-// across loop wraps and after three simulated hours; seeking and the loop point's bounds; 8-bit,
-// mono and other-rate streams, and an Ogg file read through a file stream.
+// across loop wraps, after three simulated hours and at the end of a sound; seeking and the loop
+// point's bounds; 8-bit, mono and other-rate streams, and an Ogg file read through a file stream.
 #include "SoundDeviceSupport.h"
 #include "SoundTestSupport.h"
 
@@ -356,6 +356,114 @@ TEST(TDSoundStream, PositionIsExactAfterThreeHours)
         const std::uint64_t truth = TrueFrame(m.Clock() - start, frames, loopStart);
         const std::uint64_t position = stream->GetPosition() / kFrameBytes;
         ASSERT_LE(LoopDistance(position, truth, frames, loopStart), 1u) << "step " << i;
+    }
+}
+
+// PCM handed out as a pipe would: at most `maxRead` bytes a read, and the end known only once a
+// read gives nothing (as a movie's sound, read while it is being decoded).
+class PipeStream final : public ZTPcmStream {
+public:
+    PipeStream(Bytes pcm, std::size_t maxRead) : pcm_(std::move(pcm)), maxRead_(maxRead)
+    {
+        open_ = true;
+        endOfData_ = false;
+        channels_ = 2;
+        samplesPerSec_ = kRate;
+        bitsPerSample_ = 16;
+    }
+    int PcmSize() override { return static_cast<int>(pcm_.size()); }
+    int PcmPosition() override { return static_cast<int>(position_); }
+    int ReadPcm(void* buffer, int count) override
+    {
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), maxRead_, pcm_.size() - position_});
+        endOfData_ = n == 0;
+        std::copy_n(pcm_.begin() + static_cast<std::ptrdiff_t>(position_), n, static_cast<std::uint8_t*>(buffer));
+        position_ += n;
+        return static_cast<int>(n);
+    }
+    bool Restart() override
+    {
+        position_ = 0;
+        endOfData_ = false;
+        return true;
+    }
+    bool SeekFrame(int frame) override { return frame == 0 && Restart(); }
+
+private:
+    Bytes pcm_;
+    std::size_t maxRead_;
+    std::size_t position_ = 0;
+};
+
+// A non-looping sound and how its decoder hands it over.
+struct EndingCase {
+    const char* name;
+    double seconds;
+    bool pipe;          // a PipeStream instead of the WAVE decoder, which knows its end at its last byte
+    double readSeconds; // the longest read (1.0: a whole quarter)
+};
+
+// The decoded frame heard `heard` frames into the play: each quarter of the ring holds what one read
+// gave and silence after it, and that silence (after the end, or after a short read) is not sound.
+std::uint64_t HeardFrame(std::uint64_t heard, std::uint64_t frames, std::uint64_t readFrames)
+{
+    std::uint64_t start = 0;
+    for (std::uint64_t quarter = 0;; ++quarter) {
+        const std::uint64_t data = std::min({std::uint64_t{kRate}, readFrames, frames - start});
+        if (heard < (quarter + 1) * kRate)
+            return start + std::min(heard - quarter * kRate, data);
+        start += data;
+    }
+}
+
+// The position of a sound that ends never goes past its end and never goes back, wherever the end
+// falls in the ring and however the decoder learns of it; only the sound is counted as heard, not
+// the silence the ring plays until it stops.
+TEST(TDSoundStream, TheEndOfANonLoopingSoundIsWhereThePositionStops)
+{
+    constexpr std::uint32_t kLatency = 700;
+    for (const EndingCase c : {EndingCase{"ends in the first quarter", 0.4, false, 1.0},
+                               EndingCase{"ends inside the second quarter", 1.2, false, 1.0},
+                               EndingCase{"ends on a quarter's end", 2.0, false, 1.0},
+                               EndingCase{"ends known on an empty read", 1.2, true, 1.0},
+                               EndingCase{"short reads", 2.5, true, 0.7}}) {
+        SCOPED_TRACE(c.name);
+        const Sound sound = MakeSound(Codec::Wave, c.seconds);
+        const std::uint64_t frames = sound.pcm.size() / kFrameBytes;
+        const auto readFrames = static_cast<std::uint64_t>(c.readSeconds * kRate);
+        ManualSound m(256, kLatency);
+        MemoryZTStream source(sound.file);
+        TDSoundStream* stream = nullptr;
+        if (c.pipe) {
+            stream = new TDSoundStream(m.sound); // owned by the device
+            ASSERT_TRUE(stream->OpenPcmStream(std::make_unique<PipeStream>(sound.pcm, readFrames * kFrameBytes)));
+            ASSERT_TRUE(stream->Create());
+        } else {
+            stream = MakeStream(m, Codec::Wave, source);
+        }
+        ASSERT_NE(stream, nullptr);
+        m.Advance(512);
+        ASSERT_TRUE(stream->Play(false));
+        const std::uint64_t start = m.Clock() + kLatency; // when the first frame is heard
+        std::mt19937 random(7);
+        std::uint32_t previous = 0;
+        while (stream->IsPlay()) {
+            ASSERT_LT(m.Clock(), start + 8 * kRate) << "the ring does not stop";
+            m.Advance(1 + random() % 1500);
+            const std::uint32_t position = stream->GetPosition();
+            ASSERT_LE(position, sound.pcm.size()) << "at " << m.Clock() - start << " frames into the play";
+            ASSERT_GE(position, previous) << "at " << m.Clock() - start << " frames into the play";
+            if (stream->IsPlay()) {
+                const std::uint64_t truth = HeardFrame(m.Clock() > start ? m.Clock() - start : 0, frames, readFrames);
+                ASSERT_LE(std::max<std::uint64_t>(position / kFrameBytes, truth) -
+                              std::min<std::uint64_t>(position / kFrameBytes, truth),
+                          kRate / 1000)
+                    << "at " << m.Clock() - start << " frames into the play";
+            }
+            previous = position;
+        }
+        m.Advance(kRate);
+        EXPECT_EQ(stream->GetPosition(), previous) << "a stopped stream stays where it stopped";
     }
 }
 

@@ -16,12 +16,12 @@ constexpr const char* kEncode = "ffmpeg -v error -y ";
 constexpr const char* kVideoCodec = " -c:v mpeg1video -q:v 2 ";
 constexpr const char* kSoundCodec = " -ac 2 -c:a mp2 -b:a 128k ";
 
-// The lavfi graph of the colour segments, concatenated.
-std::string ColourGraph()
+// The lavfi graph of the colour segments of `framesPerColour` pictures each, concatenated.
+std::string ColourGraph(int framesPerColour = kMovieFramesPerColour)
 {
     std::string graph;
     std::string labels;
-    const double seconds = static_cast<double>(kMovieFramesPerColour) / kMovieFps;
+    const double seconds = static_cast<double>(framesPerColour) / kMovieFps;
     for (std::size_t i = 0; i < kMovieColours.size(); ++i) {
         char segment[160];
         std::snprintf(segment, sizeof segment, "color=c=0x%06X:s=320x240:r=%d:d=%.3f[c%zu];",
@@ -59,6 +59,18 @@ std::optional<std::filesystem::path> ColourMovie(bool withSound)
         command += SoundSource(seconds) + kSoundCodec;
     command += std::string(kVideoCodec) + "-f mpeg {}";
     return CachedFile(withSound ? "colours.mpg" : "colours-silent.mpg", command);
+}
+
+std::optional<std::filesystem::path> ShortSoundMovie()
+{
+    if (!HaveTool("ffmpeg"))
+        return std::nullopt;
+    // Without -shortest the program stream goes on to the end of the longer input, the pictures.
+    // The encoder starts no group of pictures at a change of colour: the one that begins with the
+    // fifth colour here would carry its pictures' times a picture late.
+    return CachedFile("colours-short-sound.mpg", std::string(kEncode) + "-f lavfi -i '" + ColourGraph(kSlowColourFrames) +
+                                                     "'" + SoundSource(kShortSoundMs / 1000.0) + kSoundCodec +
+                                                     kVideoCodec + "-sc_threshold 1000000000 -f mpeg {}");
 }
 
 std::optional<std::filesystem::path> SoundOnlyMovie()
@@ -110,9 +122,10 @@ std::optional<std::filesystem::path> TruncatedMovie(int bytes)
                       "dd status=none bs=" + std::to_string(bytes) + " count=1 if=" + Quoted(*whole) + " of={}");
 }
 
-bool ShowsMovieColourAt(std::uint32_t shown, std::int64_t clock)
+bool ShowsMovieColourAt(std::uint32_t shown, std::int64_t clock, int framesPerColour)
 {
-    return ColourNear(shown, MovieColourAt(clock)) || ColourNear(shown, MovieColourAt(clock - kMovieFrameMs / 2));
+    return ColourNear(shown, MovieColourAt(clock, framesPerColour)) ||
+           ColourNear(shown, MovieColourAt(clock - kMovieFrameMs / 2, framesPerColour));
 }
 
 bool ColourNear(std::uint32_t a, std::uint32_t b, int tolerance)

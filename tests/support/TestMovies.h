@@ -19,20 +19,27 @@ inline constexpr int kMovieFramesPerColour = 5;
 inline constexpr int kMovieFrameMs = 1000 / kMovieFps;
 inline constexpr int kMovieFrames = static_cast<int>(kMovieColours.size()) * kMovieFramesPerColour;
 
-// The colour shown at movie time `ms` (the last picture's after the end).
-inline std::uint32_t MovieColourAt(std::int64_t ms)
+// The colour shown at movie time `ms` (the last picture's after the end) in a colour movie whose
+// colours last `framesPerColour` pictures each.
+inline std::uint32_t MovieColourAt(std::int64_t ms, int framesPerColour = kMovieFramesPerColour)
 {
-    const std::int64_t segment = ms < 0 ? 0 : ms / kMovieFrameMs / kMovieFramesPerColour;
+    const std::int64_t segment = ms < 0 ? 0 : ms / kMovieFrameMs / framesPerColour;
     return kMovieColours[static_cast<std::size_t>(std::min<std::int64_t>(segment, kMovieColours.size() - 1))];
 }
 
 // True when `shown` is the colour of the picture due at movie time `clock`: the muxer may start
 // the pictures up to half a picture after the sound, so the one before may still be due.
-bool ShowsMovieColourAt(std::uint32_t shown, std::int64_t clock);
+bool ShowsMovieColourAt(std::uint32_t shown, std::int64_t clock, int framesPerColour = kMovieFramesPerColour);
 
 // The colour movie with a 440 Hz tone of the same length, or without sound; nullopt when ffmpeg
 // is missing (the caller skips).
 std::optional<std::filesystem::path> ColourMovie(bool withSound);
+// The colours held kSlowColourFrames pictures each, kSlowMovieMs in all, over a tone of only
+// kShortSoundMs: pictures that go on for more than a second after the sound.
+inline constexpr int kSlowColourFrames = 2 * kMovieFramesPerColour;
+inline constexpr int kSlowMovieMs = static_cast<int>(kMovieColours.size()) * kSlowColourFrames * kMovieFrameMs;
+inline constexpr int kShortSoundMs = 1200;
+std::optional<std::filesystem::path> ShortSoundMovie();
 // A movie that holds sound but no picture.
 std::optional<std::filesystem::path> SoundOnlyMovie();
 // A grey movie with the tone, kLongMovieSeconds long: longer than the sound kept ahead of its reader.

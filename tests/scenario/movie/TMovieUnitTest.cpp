@@ -1,8 +1,8 @@
 // Tests of the movie player on movies FFmpeg's encoders make, with its sound on the sound device
 // over the manual audio clock and a recording host: refusals, pictures at the clock's times, a
-// movie not stepped at once after its start, the end and its result, skipping, picture-less and cut
-// movies, display loss and restore, the sound device stopping mid-movie, the music volume and the
-// movie-draw hook.
+// movie not stepped at once after its start, pictures that outlast the sound, the end and its
+// result, skipping, picture-less and cut movies, display loss and restore, the sound device
+// stopping mid-movie, the music volume and the movie-draw hook.
 #include "scenario/movie/TMovieUnit.h"
 
 #include "graphics/panels/TXeRGBPanel.h"
@@ -137,12 +137,45 @@ protected:
     }
 
     // Runs frame steps at the same clock until the picture due is shown (the worker may lag).
-    bool ShowsColourAt(TMovieUnit& unit, std::int64_t clock)
+    bool ShowsColourAt(TMovieUnit& unit, std::int64_t clock, int framesPerColour = TestSupport::kMovieFramesPerColour)
     {
         return Eventually([&] {
             unit.Update();
-            return TestSupport::ShowsMovieColourAt(Shown(unit), clock);
+            return TestSupport::ShowsMovieColourAt(Shown(unit), clock, framesPerColour);
         });
+    }
+
+    // Plays a colour movie of `movieMs` of pictures, `framesPerColour` to a colour, from its first
+    // step on, 20 ms a step: the clock keeps time and never goes back, and the picture due is shown
+    // (once the worker has decoded it). Once every picture is due, the movie ends as soon as the
+    // worker has decoded the last one, within two pictures' time. `colours` gets each colour shown.
+    void PlayThrough(TMovieUnit& unit, std::int64_t movieMs, int framesPerColour, std::vector<std::uint32_t>& colours)
+    {
+        std::int64_t stepped = 0;
+        std::int64_t previous = unit.ClockMs();
+        while (stepped < movieMs) {
+            Step(unit, 20);
+            stepped += 20;
+            const std::int64_t clock = unit.ClockMs();
+            ASSERT_GE(clock, previous) << "the clock went back after " << stepped << " ms";
+            ASSERT_NEAR(clock, stepped, kMovieFrameMs);
+            previous = clock;
+            ASSERT_TRUE(ShowsColourAt(unit, clock, framesPerColour)) << "at " << clock << " shows " << std::hex << Shown(unit);
+            ASSERT_TRUE(unit.Running()) << "ended at " << clock;
+            if (colours.empty() || !TestSupport::ColourNear(colours.back(), Shown(unit)))
+                colours.push_back(Shown(unit));
+        }
+        // The clock stands still while the test waits for the worker: however late its last
+        // picture comes, the movie ends at that picture's end.
+        ASSERT_TRUE(RunToEnd(unit, 2 * kMovieFrameMs));
+        EXPECT_LE(unit.ClockMs(), movieMs + 2 * kMovieFrameMs);
+    }
+
+    static void ExpectEveryColourOnceInOrder(const std::vector<std::uint32_t>& colours)
+    {
+        ASSERT_EQ(colours.size(), TestSupport::kMovieColours.size()) << "each colour once, in order";
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            EXPECT_TRUE(TestSupport::ColourNear(colours[i], TestSupport::kMovieColours[i])) << i;
     }
 
     // Steps the clock on by `ms` (or until the movie stops), then runs frame steps until the
@@ -233,19 +266,27 @@ TEST_F(TMovieUnitTest, AMovieNotYetSteppedWaitsAtItsFirstPictureAndThenShowsEver
     unit.Update();
     EXPECT_EQ(unit.ClockMs(), 0) << "the first step starts the clock";
     std::vector<std::uint32_t> colours;
-    std::int64_t stepped = 0;
-    while (unit.Running() && stepped < 2 * kMovieMs) {
-        Step(unit, 20);
-        stepped += 20;
-        const std::int64_t clock = unit.ClockMs();
-        ASSERT_NEAR(clock, stepped, kMovieFrameMs);
-        ASSERT_TRUE(ShowsColourAt(unit, clock)) << "at " << clock << " shows " << std::hex << Shown(unit);
-        if (colours.empty() || !TestSupport::ColourNear(colours.back(), Shown(unit)))
-            colours.push_back(Shown(unit));
-    }
-    ASSERT_EQ(colours.size(), TestSupport::kMovieColours.size()) << "each colour once, in order";
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        EXPECT_TRUE(TestSupport::ColourNear(colours[i], TestSupport::kMovieColours[i])) << i;
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(unit, kMovieMs, TestSupport::kMovieFramesPerColour, colours));
+    ExpectEveryColourOnceInOrder(colours);
+    EXPECT_EQ(host_.results, std::vector<int>{0});
+}
+
+// A game's own movie may end its sound long before its pictures: the clock goes on from the sound's
+// end on the host's clock, so every picture after it keeps its time and the movie ends with its
+// last one, not when the ring stops playing the silence after the sound.
+TEST_F(TMovieUnitTest, PicturesThatOutlastTheSoundKeepTheirTimesAndEndTheMovie)
+{
+    if (!Provide(TestSupport::ShortSoundMovie()))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    static_assert(TestSupport::kSlowMovieMs - TestSupport::kShortSoundMs > 1000);
+    TMovieUnit& unit = Unit(true, 8);
+    ASSERT_TRUE(unit.Play("TV01.mpg"));
+    unit.Start();
+    unit.Update();
+    std::vector<std::uint32_t> colours;
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(unit, TestSupport::kSlowMovieMs, TestSupport::kSlowColourFrames, colours));
+    ExpectEveryColourOnceInOrder(colours);
+    EXPECT_EQ(host_.results, std::vector<int>{8});
 }
 
 TEST_F(TMovieUnitTest, TheEndHandsOverOnlyResultsOfZeroOrMore)
