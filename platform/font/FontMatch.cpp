@@ -18,6 +18,11 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
 const char* LanguageOf(int codePage)
 {
     switch (codePage) {
@@ -134,4 +139,31 @@ std::optional<FaceLocation> MatchFace(const LogicalFont& font)
             match = std::move(cjk);
     }
     return match ? Describe(match.get()) : std::nullopt;
+}
+
+std::optional<FaceLocation> MatchFullWidthFace(const LogicalFont& font, const FaceLocation& fixedFace)
+{
+    if (FcInit() == FcFalse)
+        return std::nullopt;
+    LogicalFont proportional = font;
+    proportional.pitchAndFamily = static_cast<std::uint8_t>((font.pitchAndFamily & ~3) | kVariablePitch);
+    const Pattern request = MakeRequest(proportional, false);
+    if (!request)
+        return std::nullopt;
+    FcResult result = FcResultNoMatch;
+    const FontSet candidates(FcFontSort(nullptr, request.get(), FcTrue, nullptr, &result));
+    if (!candidates)
+        return std::nullopt;
+    std::optional<FaceLocation> best;
+    for (int i = 0; i < candidates->nfont; ++i) {
+        const Pattern face(FcFontRenderPrepare(nullptr, request.get(), candidates->fonts[i]));
+        std::optional<FaceLocation> location = face ? Describe(face.get()) : std::nullopt;
+        if (!location || !location->showsCjk || (location->file == fixedFace.file && location->index == fixedFace.index))
+            continue;
+        if (location->file == fixedFace.file)
+            return location;
+        if (!best)
+            best = std::move(location);
+    }
+    return best;
 }

@@ -29,3 +29,10 @@ bool ShowsTextOf(const FaceLocation& face, std::uint8_t charSet);
 // replaced by the best CJK face for the same weight, slant and pitch. Nothing when no face is
 // installed. Not thread-safe: the text rasteriser calls it under its lock.
 std::optional<FaceLocation> MatchFace(const LogicalFont& font);
+
+// The face that lends full-width glyphs to the fixed-pitch face `fixedFace` of `font`: CJK faces
+// give punctuation such as the dash a full em, where their fixed-pitch forms draw it half wide.
+// It is fontconfig's best proportional CJK face for the font's language, weight and slant, a face
+// of the same font file first (the proportional sibling of a fixed-pitch face); never `fixedFace`
+// itself. Nothing when there is none. Not thread-safe, as MatchFace.
+std::optional<FaceLocation> MatchFullWidthFace(const LogicalFont& font, const FaceLocation& fixedFace);

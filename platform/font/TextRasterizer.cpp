@@ -124,19 +124,32 @@ int CellAscent(FT_Face face, int em, FT_Int32 loadTarget)
     return span > 0 ? static_cast<int>(static_cast<long long>(em) * face->ascender / span) : em;
 }
 
-// A face set to the size of one font, with what the font asks beyond the face.
-struct SizedFace {
+// A face set to the size of one font, with the styles the font asks that the face lacks.
+struct StyledFace {
     FT_Face face = nullptr;
-    bool antialiased = true;
     bool embolden = false;
     bool oblique = false;
+};
+
+// The faces of one font at its size, with what the font asks beyond them.
+struct SizedFace {
+    StyledFace main;
+    // Fixed pitch only: the face that lends full-width glyphs (MatchFullWidthFace), if any.
+    std::optional<StyledFace> fullWidth;
+    bool antialiased = true;
     // Characters sit in cells of half an em a byte.
     bool fixedPitch = false;
     int ascent = 0;
     int descent = 0;
 };
 
-FT_Int32 LoadTarget(const SizedFace& sized) { return sized.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO; }
+FT_Int32 LoadTarget(bool antialiased) { return antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO; }
+
+StyledFace Styled(FT_Face face, const LogicalFont& font)
+{
+    return {face, font.weight >= kBoldWeight && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0,
+            font.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0};
+}
 
 // A horizontal bar of the cell: top row and thickness.
 struct Bar {
@@ -162,34 +175,32 @@ public:
 
     std::mutex& Lock() { return lock_; }
 
-    // Under Lock(): the face of the font at its size, or nothing.
+    // Under Lock(): the faces of the font at its size, or nothing.
     std::optional<SizedFace> Prepare(const LogicalFont& font)
     {
         const std::optional<FaceLocation>& location = Locate(font);
         if (!location)
             return std::nullopt;
         FT_Face face = Open(*location);
-        if (face == nullptr)
-            return std::nullopt;
-        if (!SetHeight(face, font.height))
+        if (face == nullptr || !SetHeight(face, font.height))
             return std::nullopt;
         SizedFace sized;
-        sized.face = face;
+        sized.main = Styled(face, font);
         sized.antialiased = Antialiased(font);
-        sized.embolden = font.weight >= kBoldWeight && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        sized.oblique = font.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
         sized.fixedPitch = (font.pitchAndFamily & 3) == kFixedPitch;
+        if (sized.fixedPitch)
+            if (const std::optional<FaceLocation>& lender = LocateFullWidth(font, *location))
+                if (FT_Face wide = Open(*lender); wide != nullptr && SetHeight(wide, font.height))
+                    sized.fullWidth = Styled(wide, font);
         const int em = face->size->metrics.y_ppem;
-        sized.ascent = CellAscent(face, em, LoadTarget(sized));
+        sized.ascent = CellAscent(face, em, LoadTarget(sized.antialiased));
         sized.descent = em - sized.ascent;
         return sized;
     }
 
     const std::optional<FaceLocation>& Locate(const LogicalFont& font)
     {
-        const std::string key = font.faceName + '\n' + std::to_string(CodePageOfCharset(font.charSet)) + '\n' +
-                                std::to_string(font.weight >= kBoldWeight) + std::to_string(font.italic) +
-                                std::to_string((font.pitchAndFamily & 3) == kFixedPitch);
+        const std::string key = KeyOf(font);
         auto it = locations_.find(key);
         if (it == locations_.end())
             it = locations_.emplace(key, MatchFace(font)).first;
@@ -197,6 +208,23 @@ public:
     }
 
 private:
+    // What face matching reads of a font.
+    static std::string KeyOf(const LogicalFont& font)
+    {
+        return font.faceName + '\n' + std::to_string(CodePageOfCharset(font.charSet)) + '\n' +
+               std::to_string(font.weight >= kBoldWeight) + std::to_string(font.italic) +
+               std::to_string((font.pitchAndFamily & 3) == kFixedPitch);
+    }
+
+    const std::optional<FaceLocation>& LocateFullWidth(const LogicalFont& font, const FaceLocation& fixedFace)
+    {
+        const std::string key = KeyOf(font);
+        auto it = fullWidthLocations_.find(key);
+        if (it == fullWidthLocations_.end())
+            it = fullWidthLocations_.emplace(key, MatchFullWidthFace(font, fixedFace)).first;
+        return it->second;
+    }
+
     Rasterizer()
     {
         if (FT_Init_FreeType(&library_) != 0)
@@ -220,22 +248,24 @@ private:
     std::mutex lock_;
     FT_Library library_ = nullptr;
     std::map<std::string, std::optional<FaceLocation>> locations_;
+    std::map<std::string, std::optional<FaceLocation>> fullWidthLocations_;
     std::map<std::string, FT_Face> faces_;
 };
 
 // Loads one character into the face's glyph slot with the font's synthesis; rendered when asked.
-bool LoadGlyph(const SizedFace& sized, char32_t cp, bool render)
+// The slot, or null when the character cannot be loaded.
+FT_GlyphSlot LoadGlyph(const StyledFace& styled, bool antialiased, char32_t cp, bool render)
 {
-    if (FT_Load_Char(sized.face, cp, FT_LOAD_DEFAULT | LoadTarget(sized)) != 0)
-        return false;
-    FT_GlyphSlot slot = sized.face->glyph;
-    if (sized.embolden)
+    if (FT_Load_Char(styled.face, cp, FT_LOAD_DEFAULT | LoadTarget(antialiased)) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = styled.face->glyph;
+    if (styled.embolden)
         FT_GlyphSlot_Embolden(slot);
-    if (sized.oblique)
+    if (styled.oblique)
         FT_GlyphSlot_Oblique(slot);
     if (!render || slot->format == FT_GLYPH_FORMAT_BITMAP)
-        return true;
-    return FT_Render_Glyph(slot, sized.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
+        return slot;
+    return FT_Render_Glyph(slot, antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0 ? slot : nullptr;
 }
 
 // The rendered glyph's bitmap as coverage bytes; false for pixel modes that carry no coverage.
@@ -262,7 +292,7 @@ bool GlyphCoverage(const FT_Bitmap& bitmap, bool antialiased, std::vector<std::u
 // Underline and strike-out bars of the sized face, in cell rows.
 Bar UnderlineBar(const SizedFace& sized)
 {
-    const FT_Face face = sized.face;
+    const FT_Face face = sized.main.face;
     const FT_Fixed scale = face->size->metrics.y_scale;
     const int thickness = std::max(1, Round26(FT_MulFix(face->underline_thickness, scale)));
     const int below = std::max(1, Round26(-FT_MulFix(face->underline_position, scale)));
@@ -271,7 +301,7 @@ Bar UnderlineBar(const SizedFace& sized)
 
 Bar StrikeOutBar(const SizedFace& sized)
 {
-    const FT_Face face = sized.face;
+    const FT_Face face = sized.main.face;
     const FT_Fixed scale = face->size->metrics.y_scale;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 != nullptr && os2->yStrikeoutSize > 0)
@@ -283,15 +313,62 @@ Bar StrikeOutBar(const SizedFace& sized)
 // The left edge of the cell after `bytes` bytes of fixed-pitch text: half an em a byte.
 long long FixedPitchPen(const SizedFace& sized, long long bytes)
 {
-    return (bytes * sized.face->size->metrics.x_ppem + 1) / 2;
+    return (bytes * sized.main.face->size->metrics.x_ppem + 1) / 2;
 }
 
-// Walks the text: for every character, loads it and calls visit(x) with the x of its origin before
-// moving the pen on. A fixed-pitch font gives every character a cell of half an em for each byte it
-// takes in the code page, as the system's fixed-pitch text output does, and centres the glyph in
-// it: a face may draw some double-byte characters (dashes, quotation marks, the middle dot) narrower
-// than their cell, and the text after them must still stand where its bytes say. Other fonts
-// advance by each glyph's own width.
+// Whether a character opens or closes a quotation: its mark stands at the side of the quoted text.
+bool OpensQuote(char32_t cp) { return cp == 0x2018 || cp == 0x201C; }
+bool ClosesQuote(char32_t cp) { return cp == 0x2019 || cp == 0x201D; }
+
+// A glyph of the text, loaded into its face's slot, where it stands and the columns it may cover.
+struct PlacedGlyph {
+    FT_GlyphSlot slot = nullptr;
+    int x = 0; // the origin
+    int clipLeft = INT_MIN;
+    int clipRight = INT_MAX;
+};
+
+// The full-width face's glyph of a character whose cell is `cell` pixels wide, when that glyph
+// fills the cell; null otherwise.
+FT_GlyphSlot FullWidthGlyph(const SizedFace& sized, char32_t cp, long long cell, bool render)
+{
+    if (!sized.fullWidth || FT_Get_Char_Index(sized.fullWidth->face, cp) == 0)
+        return nullptr;
+    FT_GlyphSlot slot = LoadGlyph(*sized.fullWidth, sized.antialiased, cp, render);
+    return slot != nullptr && std::abs(Round26(slot->advance.x) - cell) <= 1 ? slot : nullptr;
+}
+
+// The glyph of a fixed-pitch character in its cell from `left` to `right`. The system's fixed-pitch
+// faces draw every double-byte character a full cell wide; a CJK fixed-pitch face draws some of them
+// (dashes, quotation marks, the middle dot) half wide, so such a character is drawn from the
+// full-width face when that face's glyph fills the cell: a dash then meets the next one. Such a glyph
+// is cut to its cell, so that the smoothing of its ends stays off the neighbours. A glyph still
+// narrower than its cell stands as the system's full-width forms stand: an opening quotation mark at
+// the right of its cell, next to the text it opens, a closing one at the left, any other centred.
+PlacedGlyph PlaceInCell(const SizedFace& sized, const TextChar& c, long long left, long long right, bool render)
+{
+    const long long cell = right - left;
+    FT_GlyphSlot slot = LoadGlyph(sized.main, sized.antialiased, c.cp, render);
+    if (slot == nullptr)
+        return {};
+    const long long advance = Round26(slot->advance.x);
+    if (advance < cell && c.bytes == 2)
+        if (FT_GlyphSlot wide = FullWidthGlyph(sized, c.cp, cell, render); wide != nullptr)
+            return {wide, static_cast<int>(left + (cell - Round26(wide->advance.x)) / 2), static_cast<int>(left),
+                    static_cast<int>(right)};
+    long long x = left + (cell - advance) / 2;
+    if (advance < cell && OpensQuote(c.cp))
+        x = right - advance;
+    else if (advance < cell && ClosesQuote(c.cp))
+        x = left;
+    return {slot, static_cast<int>(x)};
+}
+
+// Walks the text: for every character, loads it and calls visit(glyph) before moving the pen on. A
+// fixed-pitch font gives every character a cell of half an em for each byte it takes in the code
+// page, as the system's fixed-pitch text output does, and places the glyph there (PlaceInCell):
+// whatever width the face gives a glyph, the text after it still stands where its bytes say.
+// Other fonts advance by each glyph's own width.
 template <typename Visit> int LayOut(const SizedFace& sized, const std::vector<TextChar>& text, bool render, Visit&& visit)
 {
     long long pen = 0;
@@ -299,17 +376,15 @@ template <typename Visit> int LayOut(const SizedFace& sized, const std::vector<T
     for (const TextChar& c : text) {
         if (pen > kMaxPen)
             break;
-        const bool loaded = LoadGlyph(sized, c.cp, render);
-        const int advance = loaded ? Round26(sized.face->glyph->advance.x) : 0;
         if (sized.fixedPitch) {
             bytes += c.bytes;
             const long long next = FixedPitchPen(sized, bytes);
-            if (loaded)
-                visit(static_cast<int>(pen + (next - pen - advance) / 2));
+            if (const PlacedGlyph glyph = PlaceInCell(sized, c, pen, next, render); glyph.slot != nullptr)
+                visit(glyph);
             pen = next;
-        } else if (loaded) {
-            visit(static_cast<int>(pen));
-            pen += advance;
+        } else if (FT_GlyphSlot slot = LoadGlyph(sized.main, sized.antialiased, c.cp, render); slot != nullptr) {
+            visit(PlacedGlyph{slot, static_cast<int>(pen)});
+            pen += Round26(slot->advance.x);
         }
     }
     return static_cast<int>(std::min(pen, kMaxPen));
@@ -335,7 +410,7 @@ bool Measure(const LogicalFont& font, std::string_view text, TextExtent* extent)
     const std::optional<SizedFace> sized = rasterizer.Prepare(font);
     if (!sized)
         return false;
-    const int width = LayOut(*sized, chars, false, [](int) {});
+    const int width = LayOut(*sized, chars, false, [](const PlacedGlyph&) {});
     if (extent != nullptr)
         *extent = TextExtent{width, sized->ascent + sized->descent};
     return true;
@@ -350,13 +425,18 @@ bool Rasterize(const LogicalFont& font, std::string_view text, const CoverageSin
     if (!sized)
         return false;
     std::vector<std::uint8_t> coverage;
-    const int width = LayOut(*sized, chars, true, [&](int penX) {
-        const FT_GlyphSlot slot = sized->face->glyph;
+    const int width = LayOut(*sized, chars, true, [&](const PlacedGlyph& glyph) {
+        const FT_GlyphSlot slot = glyph.slot;
         if (slot->bitmap.width == 0 || slot->bitmap.rows == 0 || !GlyphCoverage(slot->bitmap, sized->antialiased, coverage))
             return;
         const int w = static_cast<int>(slot->bitmap.width);
-        sink(CoverageBlock{penX + slot->bitmap_left, sized->ascent - slot->bitmap_top, w,
-                           static_cast<int>(slot->bitmap.rows), w, coverage.data()});
+        const long long x = static_cast<long long>(glyph.x) + slot->bitmap_left;
+        const long long first = std::max<long long>(x, glyph.clipLeft);
+        const long long end = std::min<long long>(x + w, glyph.clipRight);
+        if (first >= end)
+            return;
+        sink(CoverageBlock{static_cast<int>(first), sized->ascent - slot->bitmap_top, static_cast<int>(end - first),
+                           static_cast<int>(slot->bitmap.rows), w, coverage.data() + (first - x)});
     });
     if (font.underline)
         EmitBar(UnderlineBar(*sized), width, sink);

@@ -7,7 +7,10 @@
 // its own whole-pixel width (no kerning), and control characters are drawn as the face's glyphs,
 // as the system's text output does. A fixed-pitch font lays the text out in cells of half an em
 // for each byte of the code page, whatever width the face gives a glyph, each glyph centred in its
-// cell. A font whose quality is kNonAntialiasedQuality is rendered with one-bit glyphs, so its
+// cell; a double-byte character that the fixed-pitch face draws narrower than its cell is drawn
+// from the full-width face (MatchFullWidthFace) when that one fills the cell, so that dashes meet,
+// and otherwise an opening quotation mark stands at the right of its cell and a closing one at the
+// left. A font whose quality is kNonAntialiasedQuality is rendered with one-bit glyphs, so its
 // coverage is 0 or 255 only; every other quality is anti-aliased.
 // Bold and italic are synthesised when the face found has no such style; underline and strike-out
 // are drawn as bars across the whole text.

@@ -326,6 +326,28 @@ bool RimAlong(const At& at, int y, int left, int right, int floor)
     return true;
 }
 
+int Grey(std::uint32_t rgb) { return static_cast<int>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3; }
+
+// The second page begins "小雨：「啦——啦啦——」": each pair of dashes, in the first row's cells 5
+// and 6 and 9 and 10, is one line across its two cells, lighter than the plate above and below it
+// all along, without the gap of two short strokes.
+bool DashesJoined(const At& at)
+{
+    constexpr int kCell = 18, kAside = 4, kLighter = 40;
+    for (const int first : {5, 9}) {
+        const int left = kTextLeft + first * kCell + kCell / 4, right = kTextLeft + (first + 2) * kCell - kCell / 4;
+        bool line = false;
+        for (int y = kTextTop + kAside; y < kTextTop + kCell - kAside && !line; ++y) {
+            line = true;
+            for (int x = left; x < right && line; ++x)
+                line = Grey(at(x, y)) >= std::max(Grey(at(x, y - kAside)), Grey(at(x, y + kAside))) + kLighter;
+        }
+        if (!line)
+            return false;
+    }
+    return true;
+}
+
 // ---- the configuration menu: every button part drawn ----
 
 constexpr int kConfigX = 145, kConfigY = 321;         // the title's configuration button, its middle
@@ -563,12 +585,20 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
         return Waiting(at) && Count(first) > 100;
     })) << "no text waiting in the message window (last seen: " << seen << "); the screen is in " << evidence;
 
-    // A click below the text (the pointer's own picture stays off it) turns the page.
+    // A click below the text (the pointer's own picture stays off it) turns the page, where the
+    // dashes of the song are drawn as lines.
     ASSERT_TRUE(ClickAt(game, 300, 462));
+    bool dashesJoined = false;
     ASSERT_TRUE(ScreenShows(game, [&](const At& at) {
         const std::vector<bool> next = Ink(at);
+        dashesJoined = DashesJoined(at);
         return Waiting(at) && Count(next) > 100 && Differences(first, next) > 100;
     })) << "the click did not turn the page; the screen is in " << evidence;
+    if (!dashesJoined) {
+        const auto capture = e2e::CaptureScreen();
+        ADD_FAILURE() << "the dashes of the second page are not unbroken lines; the screen is in "
+                      << (capture ? e2e::SaveCapture(*capture).string() : "(no capture)");
+    }
 
     // Enter plays on, through the choice (its first way), until the script's automatic save
     // writes slot 0. Enter goes only to a waiting page, or every 1.5 s for the choice and the

@@ -2,10 +2,14 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/font/FontMatch.h"
 #include "platform/font/TextRasterizer.h"
+#include "support/FullWidthSigns.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +81,23 @@ TEST(FontMatch, FaceNamesOfTheSystemMapToTheInstalledCjkFace)
     }
 }
 
+TEST(FontMatch, TheFullWidthFaceOfTheFixedPitchFaceIsItsProportionalSibling)
+{
+    for (const std::uint8_t charSet : {GB2312_CHARSET, SHIFTJIS_CHARSET}) {
+        LogicalFont font = Font("WenQuanYi Zen Hei Mono", -24, kAntialiasedQuality, kFixedPitch);
+        font.charSet = charSet;
+        const auto fixed = MatchFace(font);
+        if (!fixed || fixed->family != "WenQuanYi Zen Hei Mono")
+            GTEST_SKIP() << "the CJK package's faces (fonts-wqy-zenhei) are not installed";
+        const auto wide = MatchFullWidthFace(font, *fixed);
+        ASSERT_TRUE(wide.has_value()) << int{charSet};
+        EXPECT_EQ(wide->family, "WenQuanYi Zen Hei") << int{charSet};
+        EXPECT_EQ(wide->file, fixed->file) << "a face of the same collection comes first";
+        EXPECT_NE(wide->index, fixed->index);
+        EXPECT_TRUE(wide->showsCjk);
+    }
+}
+
 TEST(FontMatch, CharacterSetsChooseTheCodePage)
 {
     EXPECT_EQ(CodePageOfCharset(SHIFTJIS_CHARSET), CodePage::ShiftJis);
@@ -105,8 +126,7 @@ TEST(TextRasterizer, FixedPitchCellsAreHalfWidthPerByte)
 TEST(TextRasterizer, FixedPitchCharactersStandInTheCellsOfTheirBytes)
 {
     // The face draws some double-byte characters half as wide as others, or narrower still; each
-    // still takes two bytes' cell, its glyph centred there, and the ideograph after it starts where
-    // the bytes before it end.
+    // still takes two bytes' cell, and the ideograph after it starts where the bytes before it end.
     LogicalFont font = Font("Fixed", -24, kAntialiasedQuality, kFixedPitch);
     font.charSet = GB2312_CHARSET;
     const AnsiString zhong = kChineseGbk.substr(0, 2);
@@ -145,6 +165,68 @@ TEST(TextRasterizer, FixedPitchCharactersStandInTheCellsOfTheirBytes)
     ASSERT_TRUE(TextRasterizer::Rasterize(font, dash, [&](const CoverageBlock& b) { alone.push_back(b); }));
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_NEAR(alone[0].x, 24 - alone[0].x - alone[0].width, 1) << "the dash is centred in its cell";
+}
+
+namespace {
+
+// The game's fixed-pitch text sizes: the save menu's dates and captions, the title's and the
+// message rows' (drawn at twice their size, then reduced), the novel and list rows' and the lyrics'.
+struct TextSize {
+    int height;
+    std::uint8_t quality;
+};
+constexpr TextSize kGameTextSizes[] = {{-12, kNonAntialiasedQuality}, {-16, kNonAntialiasedQuality},
+                                       {-36, kNonAntialiasedQuality}, {-40, kNonAntialiasedQuality},
+                                       {-24, kAntialiasedQuality},     {-48, kAntialiasedQuality}};
+
+// The CJK package's fixed-pitch face at one size, or nothing where it is not installed.
+std::optional<LogicalFont> GameFont(const TextSize& size)
+{
+    LogicalFont font = Font("WenQuanYi Zen Hei Mono", size.height, size.quality, kFixedPitch);
+    font.charSet = GB2312_CHARSET;
+    if (TextRasterizer::FamilyOf(font) != "WenQuanYi Zen Hei Mono")
+        return std::nullopt;
+    return font;
+}
+
+// The text's coverage in its cell, overlapping glyphs taking the stronger coverage.
+TestSupport::CoveragePlane Line(const LogicalFont& font, const std::string& text)
+{
+    TextExtent cell;
+    EXPECT_TRUE(TextRasterizer::Measure(font, text, &cell));
+    TestSupport::CoveragePlane plane{cell.cx, cell.cy, std::vector<std::uint8_t>(static_cast<std::size_t>(cell.cx) * cell.cy)};
+    TextRasterizer::Rasterize(font, text, [&](const CoverageBlock& b) {
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                const int px = b.x + x, py = b.y + y;
+                if (px >= 0 && py >= 0 && px < plane.width && py < plane.height) {
+                    std::uint8_t& to = plane.coverage[static_cast<std::size_t>(py) * plane.width + px];
+                    to = std::max(to, b.coverage[y * b.pitch + x]);
+                }
+            }
+    });
+    return plane;
+}
+
+} // namespace
+
+TEST(TextRasterizer, FixedPitchDashesJoinAndSignsStandInTheirCellsAtEveryGameSize)
+{
+    // The fixed-pitch face draws the dash and the quotation marks half an em wide; the dash is
+    // drawn from the proportional face of the package, a full em, so that two meet.
+    for (const TextSize& size : kGameTextSizes) {
+        SCOPED_TRACE("height " + std::to_string(size.height) + (size.quality == kAntialiasedQuality ? ", smooth" : ", plain"));
+        const std::optional<LogicalFont> font = GameFont(size);
+        if (!font)
+            GTEST_SKIP() << "the signs are checked in the WenQuanYi Zen Hei faces (fonts-wqy-zenhei)";
+        const int em = -size.height;
+        const TestSupport::CoveragePlane song = Line(*font, CodePage::FromUtf8("「啦——啦啦——」", CodePage::Gbk));
+        for (const int first : {2, 6})
+            EXPECT_TRUE(TestSupport::UnbrokenLine(song, first * em + em / 4, (first + 2) * em - em / 4))
+                << "the dashes in the cells " << first << " and " << first + 1 << " are not one line";
+        for (const TestSupport::SignCase& c : TestSupport::FullWidthSignCases())
+            TestSupport::ExpectSignInItsCell(c, [&](const std::string& gbk) { return Line(*font, gbk); }, em);
+    }
 }
 
 TEST(TextRasterizer, PlainFontsGiveFullCoverageOnlyAndAntialiasedOnesGreyLevels)
