@@ -96,20 +96,22 @@ protected:
         return shown;
     }
 
-    // Whether anything but the title's hills shows in the square of the game's client area around
-    // (x, y): the game's cursor drawn there, with the pointer at (x, y) over the hills.
+    // Whether the game's cursor is drawn in the square of the game's client area around (x, y): the
+    // pale fill of its arrow. Whatever else shows there for a moment (dots of a picture the title is
+    // still wiping in, which a box would freeze there) is a few pixels each and darker.
     bool CursorDrawn(Window game, int x, int y)
     {
         constexpr int kReach = 36;
+        constexpr int kArrowFill = 20; // of about 60 pixels the arrow's fill covers
         XImage* image = XGetImage(display, game, x - kReach, y - kReach, 2 * kReach, 2 * kReach, AllPlanes, ZPixmap);
         if (image == nullptr)
             return false;
-        bool drawn = false;
-        for (int row = 0; row < image->height && !drawn; ++row)
-            for (int column = 0; column < image->width && !drawn; ++column)
-                drawn = !e2e::Near(XGetPixel(image, column, row) & 0xFFFFFF, e2e::kHills, 16);
+        int fill = 0;
+        for (int row = 0; row < image->height; ++row)
+            for (int column = 0; column < image->width; ++column)
+                fill += e2e::Near(XGetPixel(image, column, row) & 0xFFFFFF, e2e::kPaper, 24) ? 1 : 0;
         XDestroyImage(image);
-        return drawn;
+        return fill >= kArrowFill;
     }
 
     Area Place(Window window)
