@@ -11,6 +11,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/StopSignals.h"
 #include "platform/system/InstanceLock.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/startup/StartupSettings.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ constexpr int kFailed = 1;
 // application's message boxes write it).
 int Failed(const std::string& why)
 {
-    Application().MessageBox(why, "Game Error", mbOK | mbIconStop);
+    ShowGameError(why);
     return kFailed;
 }
 

@@ -1,7 +1,6 @@
 #include "game/thread/TCommonThread.h"
 
 #include "game/thread/Finally.h"
-#include "platform/classes/Application.h"
 #include "platform/classes/Format.h"
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"
@@ -11,6 +10,7 @@
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/helpers/MissingFiles.h"
 #include "shell/menus/ShellServices.h"
 #include "shell/sound/GameSoundChannels.h"
@@ -290,7 +290,7 @@ void TCommonThread::EndAdventure()
     // A script that failed ends the story as one that ended does, but the player is told why:
     // between frames, once.
     if (const AnsiString failure = adventure_ != nullptr ? adventure_->TakeFailure() : AnsiString(); !failure.empty())
-        Application().MessageBox(failure, "Game Error", mbOK | mbIconStop);
+        ShowGameError(failure);
     const int result = ResultValue();
     if (result >= arSong && result <= arLoaded)
         request_ = static_cast<std::int8_t>(result);
@@ -371,9 +371,8 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
         // The result stays the failed set-up's (the scenario's branches rely on it); the player
         // hears that the song was not played.
         const AnsiString why = faults.Last().empty() ? AnsiString("its files are missing or damaged") : faults.Last();
-        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
-                                        static_cast<int>(pack), why.c_str()),
-                                 "Game Error", mbOK | mbIconStop);
+        ShowGameError(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
+                             static_cast<int>(pack), why.c_str()));
         SetResultValue(1);
     }
     const int result = ResultValue();

@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <csignal>
-#include <cstdio>
 #include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -81,7 +80,7 @@ SdlMessageBoxes::SdlMessageBoxes(video::SdlWindow& window)
         // log keeps it after the box is gone.
         const bool notice = (flags & 0x0F) == mbOK;
         if (notice)
-            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+            WriteBoxLine(caption, text);
         const int answer = Ask(text, caption, flags);
         if (answer != 0)
             return answer;

@@ -248,6 +248,36 @@ TEST_F(TCommonThreadTest, RunMusicResultTable)
     }
 }
 
+// The thread's Game Error boxes, a song's that cannot be loaded and a story's that failed, break
+// their text at spaces into lines that keep the box narrower than the screen, keeping the lines the
+// text has of its own.
+TEST_F(TCommonThreadTest, ItsGameErrorBoxesBreakTheirTextIntoLines)
+{
+    auto thread = MakeThread<CommonThread>();
+    maker->musicSetup = false;
+    maker->adventureStep = [&](FakeAdventure& adventure) {
+        adventure.running = false;
+        adventure.failure = "The script \"scr00001.dvo\" in \"/a/folder/Script_Pak\" failed at offset 12:\n"
+                            "the jump leads to 5012, outside the code.\nThe story ends here.";
+        SetThreadResult(0);
+    };
+    thread->body = [](CommonThread& t) {
+        t.RunMusic(0, 0, nullptr, nullptr, 0, StringToTag4("TV07"));
+        t.CreateScreens();
+        t.Adventure()->StartScenario("GameStart");
+        t.EndAdventure();
+        t.RunAdventure();
+        t.ReleaseScreens();
+    };
+    thread->Execute();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Game Error");
+    EXPECT_EQ(boxes[0].text, "The song \"TV07\" of song pack 0 cannot be loaded: its files are\nmissing or damaged.");
+    EXPECT_EQ(boxes[1].caption, "Game Error");
+    EXPECT_EQ(boxes[1].text, "The script \"scr00001.dvo\" in \"/a/folder/Script_Pak\" failed at\noffset 12:\n"
+                             "the jump leads to 5012, outside the code.\nThe story ends here.");
+}
+
 TEST_F(TCommonThreadTest, RunMusicHandsTheSettingsToTheSongScreen)
 {
     auto thread = MakeThread<CommonThread>();
