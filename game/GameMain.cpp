@@ -11,6 +11,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/StopSignals.h"
 #include "platform/system/InstanceLock.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/startup/StartupSettings.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ constexpr int kFailed = 1;
 // application's message boxes write it).
 int Failed(const std::string& why)
 {
-    Application().MessageBox(why, "Game Error", mbOK | mbIconStop);
+    ShowGameError(why);
     return kFailed;
 }
 
@@ -94,9 +95,10 @@ int GameMain(std::span<const std::string> arguments)
         Startup::ReadStartupSettings(folder);
         Startup::ApplySwitches(arguments);
         Application().Title = Startup::kApplicationTitle;
-        host = host::CreateHost(Startup::kApplicationTitle, {TGameForm::kScreenWidth, TGameForm::kScreenHeight});
+        std::string why;
+        host = host::CreateHost(Startup::kApplicationTitle, {TGameForm::kScreenWidth, TGameForm::kScreenHeight}, &why);
         if (host == nullptr)
-            return Failed("no window could be made for the game");
+            return Failed("no window could be made for the game" + (why.empty() ? std::string() : " " + why));
         stop.HandTo(*host);
         host->InstallMessageBoxes();
         // The start-up picture stays up while the main form sets up its devices; the window hides

@@ -6,6 +6,8 @@
 #include "platform/classes/Format.h"
 #include "platform/fs/FileSystem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -29,9 +31,11 @@ std::unique_ptr<TFileStream> CreateNumberedFile(const char* format, AnsiString& 
 namespace {
 
 // Opens temporary file `name` for a writer: a new file, or one left behind by a writer that died
-// (its lock went with its process), emptied. Null when a live writer holds it or it cannot be made.
-std::unique_ptr<TFileStream> ClaimTemporary(const AnsiString& name)
+// (its lock went with its process), emptied. Null when a live writer holds it or it cannot be made;
+// `error` then holds the system's reason, when it gave one.
+std::unique_ptr<TFileStream> ClaimTemporary(const AnsiString& name, int& error)
 {
+    error = 0;
     try {
         auto stream = std::make_unique<TFileStream>(name, FileIsExist(name.c_str()) ? fmOpenReadWrite : fmCreateExclusive);
         // The name is checked after the lock: a writer that finished meanwhile renamed its file over
@@ -40,7 +44,8 @@ std::unique_ptr<TFileStream> ClaimTemporary(const AnsiString& name)
             return nullptr;
         stream->SetSize(0);
         return stream;
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& failure) {
+        error = failure.Error;
         return nullptr;
     }
 }
@@ -53,12 +58,15 @@ TXeSafeFile::TXeSafeFile(const AnsiString& target) : target_(target)
     for (std::size_t at = format.find('%'); at != AnsiString::npos; at = format.find('%', at + 2))
         format.insert(at, 1, '%');
     format += ".~XeTmp%03d";
+    int error = 0;
     for (int n = 0; n < 1000 && !stream_; ++n) {
         temporary_ = Format(format.c_str(), n);
-        stream_ = ClaimTemporary(temporary_);
+        stream_ = ClaimTemporary(temporary_, error);
     }
     if (!stream_)
-        throw EFCreateError(Format("Cannot create a temporary file for \"%s\"", target.c_str()));
+        throw EFCreateError(Format("Cannot create a temporary file for \"%s\"%s%s", target.c_str(), error != 0 ? ". " : "",
+                                   error != 0 ? std::strerror(error) : ""),
+                            error);
 }
 
 TXeSafeFile::~TXeSafeFile()
@@ -80,6 +88,7 @@ bool TXeSafeFile::Commit()
         std::filesystem::permissions(FileSystem::NativePath(temporary_), old.permissions(), error);
     // The lock is held until the file has its target's name, so no other writer claims it.
     const bool renamed = FileSystem::RenameFile(temporary_, target_);
+    commitError_ = renamed ? 0 : errno;
     if (!renamed)
         FileSystem::DeleteFile(temporary_);
     stream_.reset();

@@ -10,7 +10,7 @@ class TXeSafeFile {
 public:
     // Creates the temporary file (target + ".~XeTmp" + three digits, the first name free or left
     // by a writer that died) for reading and writing, locked while this object holds it. Raises
-    // EFCreateError when none can be made.
+    // EFCreateError when none can be made, with the system's reason (errno) when it gave one.
     explicit TXeSafeFile(const AnsiString& target);
     // Removes the temporary file unless Commit put it in place.
     ~TXeSafeFile();
@@ -22,11 +22,14 @@ public:
     // Closes the temporary file and renames it over the target, which keeps its permissions. False
     // when the rename fails; the temporary file is then removed and the target is as it was.
     bool Commit();
+    // The system's error number (errno) of a Commit whose rename failed; 0 otherwise.
+    int CommitError() const { return commitError_; }
 
 private:
     AnsiString target_;
     AnsiString temporary_;
     std::unique_ptr<TFileStream> stream_;
+    int commitError_ = 0;
 };
 
 // A stream that writes a file under a temporary name and, when destroyed, puts it in place if every

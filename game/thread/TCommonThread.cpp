@@ -1,7 +1,6 @@
 #include "game/thread/TCommonThread.h"
 
 #include "game/thread/Finally.h"
-#include "platform/classes/Application.h"
 #include "platform/classes/Format.h"
 #include "platform/fs/FileSystem.h"
 #include "scenario/records/TReadMesTable.h"
@@ -11,6 +10,7 @@
 #include "shell/GameExceptions.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/helpers/MissingFiles.h"
 #include "shell/menus/ShellServices.h"
 #include "shell/sound/GameSoundChannels.h"
@@ -67,42 +67,60 @@ void TCommonThread::RunStep(int dp)
 
 void TCommonThread::SaveSettings()
 {
-    if (!SaveUserConfig(records_->config, Form().SettingsPath()))
-        TellUnsaved("settings", Form().SettingsPath());
+    std::string why;
+    if (!SaveUserConfig(records_->config, Form().SettingsPath(), &why))
+        TellUnsaved("settings", Form().SettingsPath(), why);
+}
+
+void TCommonThread::LoadSystem()
+{
+    ReadSystemSave(records_->system, records_->readMes);
 }
 
 void TCommonThread::SaveSystem()
 {
     const AnsiString& folder = Form().Services().programFolder;
     if (!systemSaveChecked_) {
-        systemSaveChecked_ = true;
-        KeepUnreadSystemSave(folder);
+        auto system = std::make_unique<TSystemState>();
+        TReadMesTable readMes;
+        ReadSystemSave(*system, readMes);
     }
-    if (SaveSystemData(folder, records_->system, records_->readMes))
+    std::string why;
+    if (SaveSystemData(folder, records_->system, records_->readMes, &why))
         return;
-    TellUnsaved("system save", SaveFilePath(folder, SystemSaveName));
+    TellUnsaved("system save", SaveFilePath(folder, SystemSaveName), why);
     FormShellServices(Form()).PlaySystemSE(kSaveErrorSound);
 }
 
-void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder)
+void TCommonThread::ReadSystemSave(TSystemState& system, TReadMesTable& readMes)
 {
-    // A damaged save, or one from a newer build, holds the player's scores: the first save of
-    // the run would destroy them, so the file moves aside first, over an older copy.
+    systemSaveChecked_ = true;
+    const AnsiString& folder = Form().Services().programFolder;
+    if (std::string why; !LoadSystemData(folder, system, readMes, &why) && !why.empty())
+        KeepUnreadSystemSave(folder, why);
+}
+
+void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder, const std::string& why)
+{
+    // A damaged save, or one from a newer build, holds the player's scores: the next save would
+    // destroy them, so the file moves aside first, over an older copy. The player hears of it.
     const std::filesystem::path file = FileSystem::NativePath(SaveFilePath(folder, SystemSaveName));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return;
-    auto system = std::make_unique<TSystemState>();
-    TReadMesTable readMes;
-    if (LoadSystemData(folder, *system, readMes))
-        return;
     std::filesystem::path kept = file;
     kept += kUnreadSuffix;
+    std::error_code error;
     std::filesystem::rename(file, kept, error);
+    FileSystem::NoteChanged(file);
     FileSystem::NoteChanged(kept);
     if (error)
-        std::fprintf(stderr, "tvqe: the unreadable system save could not be kept as \"%s\": %s\n", kept.c_str(),
-                     error.message().c_str());
+        std::fprintf(stderr,
+                     "tvqe: the system save \"%s\" cannot be read (%s), so its scores and read marks are not used; it "
+                     "could not be kept as \"%s\" (%s)\n",
+                     file.c_str(), why.c_str(), kept.c_str(), error.message().c_str());
+    else
+        std::fprintf(stderr,
+                     "tvqe: the system save \"%s\" cannot be read (%s), so its scores and read marks are not used; it "
+                     "is kept as \"%s\"\n",
+                     file.c_str(), why.c_str(), kept.c_str());
 }
 
 // ---- the top of the thread ----
@@ -290,7 +308,7 @@ void TCommonThread::EndAdventure()
     // A script that failed ends the story as one that ended does, but the player is told why:
     // between frames, once.
     if (const AnsiString failure = adventure_ != nullptr ? adventure_->TakeFailure() : AnsiString(); !failure.empty())
-        Application().MessageBox(failure, "Game Error", mbOK | mbIconStop);
+        ShowGameError(failure);
     const int result = ResultValue();
     if (result >= arSong && result <= arLoaded)
         request_ = static_cast<std::int8_t>(result);
@@ -371,9 +389,8 @@ void TCommonThread::RunMusic(std::uint8_t rankMode, std::uint8_t autoMode, std::
         // The result stays the failed set-up's (the scenario's branches rely on it); the player
         // hears that the song was not played.
         const AnsiString why = faults.Last().empty() ? AnsiString("its files are missing or damaged") : faults.Last();
-        Application().MessageBox(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
-                                        static_cast<int>(pack), why.c_str()),
-                                 "Game Error", mbOK | mbIconStop);
+        ShowGameError(Format("The song \"%s\" of song pack %d cannot be loaded: %s.", SongIdCode(code).c_str(),
+                             static_cast<int>(pack), why.c_str()));
         SetResultValue(1);
     }
     const int result = ResultValue();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // Logic thread only, with the state lock held except inside TMainThread's waits, fades and state
 // entries. The per-frame step is set here and called by whichever thread runs the frame (the wait
@@ -66,10 +67,13 @@ protected:
     AdventureScreen* Adventure() const { return adventure_.get(); }
     // The per-frame step (empty: none), guarded for the frame threads.
     void SetStep(THandler step);
+    // Reads the system save "TVQESys.sav" into the records. One that is there and cannot be read
+    // is kept as "TVQESys.sav.bad", told on stderr with both files' paths and what is wrong.
+    void LoadSystem();
     // The player's settings file, written after the configuration menu and at the end, and the
-    // system save "TVQESys.sav" (virtual: tests count the writes). A failed write is told on
-    // stderr, the system save's also with the save menu's error sound; a system save the game
-    // cannot read is kept as "TVQESys.sav.bad" before the run's first write replaces it.
+    // system save (virtual: tests count the writes). A failed write is told on stderr with its
+    // reason, the system save's also with the save menu's error sound; when LoadSystem did not run,
+    // a system save the game cannot read is kept and told as there before the first write.
     virtual void SaveSettings();
     virtual void SaveSystem();
 
@@ -79,7 +83,10 @@ private:
     AnsiString StopText(const AnsiString& error, const AnsiString& fileFault) const;
     void RunStep(int dp);
     void ReleaseDialog();
-    void KeepUnreadSystemSave(const AnsiString& folder);
+    // Reads the system save into the records given; one that is there and does not read is kept.
+    void ReadSystemSave(TSystemState& system, TReadMesTable& readMes);
+    // Moves the system save the game could not read (`why`) to "TVQESys.sav.bad" and says so.
+    void KeepUnreadSystemSave(const AnsiString& folder, const std::string& why);
     void ReleaseMusic();
     // Request 2 or 3: the screens made again through black or white.
     void RebuildScreens(bool white);

@@ -2,7 +2,6 @@
 
 #include "game/thread/Finally.h"
 #include "game/thread/FormScreenMaker.h"
-#include "scenario/saves/SystemSave.h"
 #include "shell/GameGlobals.h"
 #include "shell/form/TGameForm.h"
 #include "shell/helpers/MissingFiles.h"
@@ -32,7 +31,7 @@ constexpr std::int32_t kSlotLoaded = 5;
 
 TGameThread::TGameThread(TGameForm& form, const MakerFactory& makeScreens) : TCommonThread(form, makeScreens)
 {
-    LoadSystemData(form.Services().programFolder, Records().system, Records().readMes);
+    LoadSystem();
 }
 
 void TGameThread::GameMain()

@@ -4,6 +4,7 @@
 #include "platform/classes/Exception.h"
 #include "platform/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -53,9 +54,16 @@ int TBoxWaitScope::Ask(int flags, const std::function<int()>& ask)
     return boxWait != nullptr && boxWait->wait_ ? boxWait->wait_(flags, ask) : ask();
 }
 
+void WriteBoxLine(const std::string& utf8Caption, const std::string& utf8Text)
+{
+    std::string line = utf8Text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), line.c_str());
+}
+
 TApplication::TApplication()
     : OnMessageBox([](const std::string& text, const std::string& caption, int flags) {
-          std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+          WriteBoxLine(caption, text);
           return FirstButton(flags);
       }),
       OnShowException([](const std::string& message) { std::fprintf(stderr, "Exception: %s\n", message.c_str()); })

@@ -88,3 +88,7 @@ public:
 };
 
 TApplication& Application();
+
+// "[caption] text" and a line end on stderr, the text's own line breaks written as spaces: a box
+// that breaks its text into lines is still one line of a log. Both in UTF-8.
+void WriteBoxLine(const std::string& utf8Caption, const std::string& utf8Text);

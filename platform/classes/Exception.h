@@ -20,7 +20,13 @@ public:
     int MessageCodePage;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
+// A stream's failure; Error is the system's error number (errno) of the call that failed, 0 when no
+// system call failed (a short read, say).
+class EStreamError : public Exception {
+public:
+    explicit EStreamError(AnsiString message, int error = 0) : Exception(std::move(message)), Error(error) {}
+    int Error;
+};
 class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };

@@ -4,6 +4,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -70,8 +71,17 @@ std::string KeyOf(std::size_t header, std::string_view ident)
     return std::to_string(header) + '\n' + Folded(ident);
 }
 
-// Writes `lines` with CR LF to a temporary file beside `path`, then renames it over `path`.
-bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines)
+// Keeps the first failure's errno in `error`; whether `done` succeeded.
+bool Check(bool done, int& error)
+{
+    if (!done && error == 0)
+        error = errno != 0 ? errno : EIO;
+    return done;
+}
+
+// Writes `lines` with CR LF to a temporary file beside `path`, then renames it over `path`. The
+// errno of the first step that failed; 0 when the file was written.
+int WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
@@ -79,22 +89,24 @@ bool WriteLines(const std::filesystem::path& path, const std::vector<std::string
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return false;
+        return errno;
+    int error = 0;
     bool written = true;
     for (std::size_t done = 0; written && done < text.size();) {
+        errno = 0;
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
+        written = Check(n > 0, error);
         done += written ? static_cast<std::size_t>(n) : 0;
     }
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
-    written = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    written = written && std::rename(temp.c_str(), path.c_str()) == 0;
+    written = Check(::fchmod(fd, mode) == 0, error) && Check(::fsync(fd) == 0, error) && written;
+    written = Check(::close(fd) == 0, error) && written;
+    written = written && Check(std::rename(temp.c_str(), path.c_str()) == 0, error);
     if (!written)
         ::unlink(temp.c_str());
     FileSystem::NoteChanged(path);
-    return written;
+    return error;
 }
 
 } // namespace
@@ -105,17 +117,21 @@ TMemIniFile::TMemIniFile(AnsiString fileName) : FFileName(std::move(fileName))
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         readable_ = !error;
+        readError_ = error.value();
         return;
     }
     // A folder in the file's place cannot be read (the stream would raise reading it).
     if (!std::filesystem::is_regular_file(path, error)) {
         readable_ = false;
+        readError_ = error ? error.value() : std::filesystem::is_directory(path, error) ? EISDIR : EINVAL;
         return;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.is_open() || in.bad()) {
         readable_ = false;
+        readError_ = errno != 0 ? errno : EIO;
         return;
     }
     for (std::size_t start = 0; start < text.size();) {
@@ -220,24 +236,26 @@ void TMemIniFile::WriteBool(std::string_view section, std::string_view ident, bo
     WriteString(section, ident, value ? "1" : "0");
 }
 
-bool TMemIniFile::UpdateFile()
+bool TMemIniFile::UpdateFile(int* error)
 {
-    if (!readable_)
+    int failure = readable_ ? 0 : readError_;
+    if (readable_ && changed_)
+        failure = WriteLines(FileSystem::NativePath(FFileName), lines_);
+    if (failure != 0 || !readable_) {
+        if (error != nullptr)
+            *error = failure;
         return false;
-    if (!changed_)
-        return true;
-    if (!WriteLines(FileSystem::NativePath(FFileName), lines_))
-        return false;
+    }
     changed_ = false;
     return true;
 }
 
-bool TMemIniFile::Update(const AnsiString& fileName, const std::function<void(TMemIniFile&)>& change)
+bool TMemIniFile::Update(const AnsiString& fileName, const std::function<void(TMemIniFile&)>& change, int* error)
 {
     const std::lock_guard guard(fileLock);
     TMemIniFile ini(fileName);
     change(ini);
-    return ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 void TMemIniFile::RemoveStaleTemporaries(const AnsiString& fileName)

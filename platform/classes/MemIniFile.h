@@ -42,12 +42,13 @@ public:
     void WriteBool(std::string_view section, std::string_view ident, bool value);
 
     // Writes the record back when a write changed it (creating the file when missing); true when
-    // the file holds the record afterwards. Never raises.
-    bool UpdateFile();
+    // the file holds the record afterwards. Never raises. A failure puts the system's error number
+    // (errno) in `error` when given: why the file could not be read, or why its write failed.
+    bool UpdateFile(int* error = nullptr);
 
     // Reads `fileName`, lets `change` write its keys and writes the result back, all under the
-    // settings-file lock; UpdateFile's result.
-    static bool Update(const AnsiString& fileName, const std::function<void(TMemIniFile&)>& change);
+    // settings-file lock; UpdateFile's result and error.
+    static bool Update(const AnsiString& fileName, const std::function<void(TMemIniFile&)>& change, int* error = nullptr);
     // Removes the temporary files ("<name>.XXXXXX") that writes of `fileName` cut short by the
     // end of their process left beside it. For the file's one user, at its start.
     static void RemoveStaleTemporaries(const AnsiString& fileName);
@@ -65,6 +66,7 @@ private:
 
     AnsiString FFileName;
     bool readable_ = true; // false when the file exists but could not be read
+    int readError_ = 0;    // why it could not be read (errno)
     bool changed_ = false;
     std::vector<std::string> lines_;
     // The first section of each lower-cased name, and the first key line of each section header

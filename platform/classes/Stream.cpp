@@ -57,8 +57,10 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     const std::filesystem::path native = FileSystem::NativePath(fileName);
     if (mode == fmCreate || mode == fmCreateExclusive) {
         fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | (mode == fmCreate ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            throw EFCreateError(Format("Cannot create file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+        if (fd_ < 0) {
+            const int error = errno;
+            throw EFCreateError(Format("Cannot create file \"%s\". %s", fileName.c_str(), std::strerror(error)), error);
+        }
         FileSystem::NoteChanged(native);
         return;
     }
@@ -67,8 +69,10 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     if (access > 2)
         throw EFOpenError(Format("Cannot open file \"%s\". Invalid mode", fileName.c_str()));
     fd_ = ::open(native.c_str(), accessFlags[access] | O_CLOEXEC);
-    if (fd_ < 0)
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+    if (fd_ < 0) {
+        const int error = errno;
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(error)), error);
+    }
 }
 
 TFileStream::~TFileStream()
@@ -87,6 +91,8 @@ int TFileStream::Read(void* buffer, int count)
         const ssize_t n = ::read(fd_, out + done, static_cast<std::size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            error_ = errno;
         if (n <= 0)
             break;
         done += static_cast<int>(n);
@@ -104,6 +110,8 @@ int TFileStream::Write(const void* buffer, int count)
         const ssize_t n = ::write(fd_, in + done, static_cast<std::size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            error_ = errno;
         if (n <= 0)
             break;
         done += static_cast<int>(n);
@@ -120,13 +128,23 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 
 void TFileStream::SetSize(std::int64_t size)
 {
-    if (size < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    if (size < 0)
         throw EStreamError(Format("Cannot change the size of \"%s\"", fileName_.c_str()));
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        const int error = errno;
+        throw EStreamError(Format("Cannot change the size of \"%s\". %s", fileName_.c_str(), std::strerror(error)), error);
+    }
     if (GetPosition() > size)
         Seek(size, soBeginning);
 }
 
-bool TFileStream::FlushToDisk() { return ::fsync(fd_) == 0; }
+bool TFileStream::FlushToDisk()
+{
+    if (::fsync(fd_) == 0)
+        return true;
+    error_ = errno;
+    return false;
+}
 
 bool TFileStream::TryLockExclusive() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
 

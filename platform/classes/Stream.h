@@ -55,6 +55,8 @@ public:
     void SetSize(std::int64_t size) override;
     // Forces what was written to the disk itself; false when the system reports a failure.
     bool FlushToDisk();
+    // The system's error number (errno) of the last read, write or flush that failed; 0 when none did.
+    int LastError() const { return error_; }
     // Takes an exclusive advisory lock on the open file without waiting; false when another open
     // of it holds one. The system drops the lock when the file is closed or its process ends.
     bool TryLockExclusive();
@@ -67,6 +69,7 @@ public:
 private:
     AnsiString fileName_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // A stream over a growable block of memory.

@@ -141,14 +141,18 @@ template <typename F> void Host::Guarded(F&& call)
     }
 }
 
-std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client)
+std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client, std::string* why)
 {
     // The game takes keys, never text: no X input-method server may take them first. Read when
     // the X connection opens with the video service; Xlib's own compose handling stays.
     setenv("XMODIFIERS", "@im=none", 1);
     video::BackEnd& video = video::DefaultBackEnd();
-    if (auto* sdl = dynamic_cast<video::SdlVideo*>(&video))
-        return SdlHost::Create(*sdl, utf8Title, client);
+    if (auto* sdl = dynamic_cast<video::SdlVideo*>(&video)) {
+        std::unique_ptr<Host> host = SdlHost::Create(*sdl, utf8Title, client);
+        if (host == nullptr && why != nullptr)
+            *why = sdl->Failure();
+        return host;
+    }
     if (auto* headless = dynamic_cast<video::HeadlessVideo*>(&video))
         return std::make_unique<ScriptedHost>(headless->CreateWindow(client));
     return nullptr;

@@ -122,8 +122,9 @@ private:
 
 // The host for the process's video back end (video::DefaultBackEnd): an SDL window when the video
 // service runs on SDL, a scripted host over a headless window when it was asked to be headless.
-// UI thread; null when the window cannot be made (no display). Called before the video service
-// starts, it keeps X input methods away from the game's keys (XMODIFIERS).
-std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client);
+// UI thread; null when the window cannot be made (no display), and then `why`, when given, names
+// the display tried and SDL's reason (`on the X display ":1" (SDL: x11 not available)`). Called
+// before the video service starts, it keeps X input methods away from the game's keys (XMODIFIERS).
+std::unique_ptr<Host> CreateHost(const std::string& utf8Title, video::Size client, std::string* why = nullptr);
 
 } // namespace host

@@ -51,6 +51,7 @@ void FormAvgHost::RefreshHover()
 void FormAvgHost::SaveConfig(const TUserConfig& config)
 {
     // The form's settings file, the one the logic thread reads and writes.
-    if (GameForm != nullptr && !SaveUserConfig(config, GameForm->SettingsPath()))
-        TellUnsaved("settings", GameForm->SettingsPath());
+    std::string why;
+    if (GameForm != nullptr && !SaveUserConfig(config, GameForm->SettingsPath(), &why))
+        TellUnsaved("settings", GameForm->SettingsPath(), why);
 }

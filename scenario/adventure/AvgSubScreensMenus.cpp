@@ -190,9 +190,10 @@ bool AvgSubScreens::QuickSave()
     if (!CanQuickSaveOrLoad())
         return false;
     RegistryHold<TXeRGBBits> drawn(nullptr);
-    const bool saved = WriteQuickSave(host_.SaveFolder(), host_.Records(), ThumbnailScreen(drawn));
+    std::string why;
+    const bool saved = WriteQuickSave(host_.SaveFolder(), host_.Records(), ThumbnailScreen(drawn), &why);
     if (!saved)
-        TellUnsaved("quick save", SaveFilePath(host_.SaveFolder(), SaveSlotName(kQuickSaveSlot)));
+        TellUnsaved("quick save", SaveFilePath(host_.SaveFolder(), SaveSlotName(kQuickSaveSlot)), why);
     host_.PlaySystemSE(saved ? "SysSEOK" : "SysSEErr");
     return true;
 }

@@ -24,8 +24,8 @@ std::vector<unsigned char> ThumbnailBytes(TXeRGBBits* screen)
     return bytes;
 }
 
-bool WriteQuickSave(const AnsiString& folder, const TScenarioRecords& records, TXeRGBBits* screen)
+bool WriteQuickSave(const AnsiString& folder, const TScenarioRecords& records, TXeRGBBits* screen, std::string* why)
 {
     const std::vector<unsigned char> thumbnail = ThumbnailBytes(screen);
-    return SaveGameSlotEx(folder, kQuickSaveSlot, records, thumbnail);
+    return SaveGameSlotEx(folder, kQuickSaveSlot, records, thumbnail, why);
 }

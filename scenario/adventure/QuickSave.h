@@ -4,6 +4,7 @@
 
 #include "platform/classes/AnsiString.h"
 
+#include <string>
 #include <vector>
 
 class TXeRGBBits;
@@ -17,5 +18,6 @@ inline constexpr int kQuickSaveSlot = 0;
 std::vector<unsigned char> ThumbnailBytes(TXeRGBBits* screen);
 
 // Writes both records into the quick-save slot of `folder`, with the screen's thumbnail, or without
-// extra data when there is none. False when the slot could not be written.
-bool WriteQuickSave(const AnsiString& folder, const TScenarioRecords& records, TXeRGBBits* screen);
+// extra data when there is none. False when the slot could not be written, with why in `why` when
+// given.
+bool WriteQuickSave(const AnsiString& folder, const TScenarioRecords& records, TXeRGBBits* screen, std::string* why = nullptr);

@@ -2,7 +2,6 @@
 
 #include "base/packs/TFileMan.h"
 #include "graphics/panels/TXeRGBPanel.h"
-#include "platform/classes/Application.h"
 #include "platform/classes/Format.h"
 #include "scenario/adventure/AvgHost.h"
 #include "scenario/adventure/VoiceBank.h"
@@ -14,6 +13,7 @@
 #include "scenario/stage/TStageUnit.h"
 #include "scenario/windows/TSubWinUnit.h"
 #include "shell/GameExceptions.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/helpers/MissingFiles.h"
 #include "shell/config/TUserConfig.h"
 #include "shell/sound/GameSoundChannels.h"
@@ -153,25 +153,34 @@ void TAvgUnit::Finalize()
 
 void TAvgUnit::StartScenario(std::string_view scene)
 {
-    // A scene that cannot start ends the scenario at once; the player hears why.
+    // A scene that cannot start ends the scenario at once; the player hears why: the scene the
+    // table lacks, or the script file that failed, where it was looked for and what is wrong.
     if (!engine_->StartScene(scene))
-        Application().MessageBox(Format("The scene \"%.*s\" cannot start: the scene table \"Scene.tbl\" or the "
-                                        "scene's script is missing or damaged.",
-                                        static_cast<int>(scene.size()), scene.data()),
-                                 "Game Error", mbOK | mbIconStop);
+        ShowGameError(Format("The scene \"%.*s\" cannot start: %s.", static_cast<int>(scene.size()), scene.data(),
+                             engine_->LoadFault().c_str()));
     RunScript();
 }
 
 void TAvgUnit::LoadResume()
 {
-    engine_->RestoreState();
+    if (!engine_->RestoreState())
+        TellStoryCannotGoOn();
     RunScript();
 }
 
 void TAvgUnit::Resume()
 {
-    engine_->Resume();
+    if (!engine_->Resume())
+        TellStoryCannotGoOn();
     RunScript();
+}
+
+void TAvgUnit::TellStoryCannotGoOn() const
+{
+    // A script that halted before the save or the song is no failure; a script file that went
+    // missing or was damaged since is.
+    if (!engine_->LoadFault().empty())
+        ShowGameError(Format("The story cannot go on: %s.", engine_->LoadFault().c_str()));
 }
 
 void TAvgUnit::HandBack(int result)

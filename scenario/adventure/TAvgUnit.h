@@ -84,7 +84,9 @@ public:
     bool Initialized() const { return initialized_; }
 
     // A new scenario from the named scene, a loaded game (already in the current record), and the
-    // current record's script once more; each rebuilds the screen and runs the script.
+    // current record's script once more; each rebuilds the screen and runs the script. A scene or
+    // script that cannot be had ends the story with a Game Error box naming the scene or the file
+    // that failed.
     void StartScenario(std::string_view scene);
     void LoadResume();
     void Resume();
@@ -195,6 +197,8 @@ private:
     void RunEngine();
     // Keeps the engine's failure, when the script halted on one, as the player's text.
     void NoteFailure();
+    // The Game Error box of a resume or restore that found its script missing or damaged.
+    void TellStoryCannotGoOn() const;
     void Click();
     void FinishClickWait();
     bool WindowsIdle() const;

@@ -40,9 +40,10 @@ void TAvgUnit::MarkMessageRead() { State().SetMessageRead(context_.readMes); }
 void TAvgUnit::WriteAutoSave()
 {
     constexpr int kAutoSaveSlot = 0;
-    if (SaveGameSlot(context_.host.SaveFolder(), kAutoSaveSlot, context_.records))
+    std::string why;
+    if (SaveGameSlot(context_.host.SaveFolder(), kAutoSaveSlot, context_.records, &why))
         return;
-    TellUnsaved("automatic save", SaveFilePath(context_.host.SaveFolder(), SaveSlotName(kAutoSaveSlot)));
+    TellUnsaved("automatic save", SaveFilePath(context_.host.SaveFolder(), SaveSlotName(kAutoSaveSlot)), why);
     context_.host.PlaySystemSE("SysSEErr", dataFiles_);
 }
 

@@ -384,13 +384,14 @@ void TSaveMenu::CallOnClose(std::int32_t code)
         onClose(code);
 }
 
-bool TSaveMenu::SaveOrLoad(int entry)
+bool TSaveMenu::SaveOrLoad(int entry, std::string& why)
 {
     try {
         const AnsiString folder = FServices.ProgramFolder();
         const int file = FileNumber(entry);
-        return FMode == kModeSave ? SaveGameSlot(folder, file, FRecords) : LoadGameSlot(folder, file, FRecords);
-    } catch (const std::exception&) {
+        return FMode == kModeSave ? SaveGameSlot(folder, file, FRecords, &why) : LoadGameSlot(folder, file, FRecords);
+    } catch (const std::exception& error) {
+        why = error.what();
         return false;
     }
 }
@@ -401,10 +402,11 @@ void TSaveMenu::DoSaveLoad()
     const int entry = FSelected;
     if (entry < 0 || entry >= kEntries)
         return;
-    const bool done = SaveOrLoad(entry);
+    std::string why;
+    const bool done = SaveOrLoad(entry, why);
     FServices.PlaySystemSE(done ? kOkSound : kErrorSound);
     if (!done && FMode == kModeSave)
-        TellUnsaved("save", SaveFilePath(FServices.ProgramFolder(), SaveSlotName(FileNumber(entry))));
+        TellUnsaved("save", SaveFilePath(FServices.ProgramFolder(), SaveSlotName(FileNumber(entry))), why);
     if (FMode == kModeSave) {
         ReadSlotInfo(entry);
         ShowSlots();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ShellServices;
@@ -94,7 +95,8 @@ private:
     void ScrollTo(int top);
     void ScrollByBar(int y);
     void CallOnClose(std::int32_t code);
-    bool SaveOrLoad(int entry);
+    // A failed save says why in `why`.
+    bool SaveOrLoad(int entry, std::string& why);
 
     // Panel handlers.
     void PanelCreate(TXeRGBPanel* panel);

@@ -3,6 +3,8 @@
 
 #include "base/codecs/TRangeCoder.h"
 #include "base/packs/TXeSafeFile.h"
+#include "platform/classes/Exception.h"
+#include "platform/classes/Format.h"
 #include "platform/classes/Stream.h"
 #include "platform/fs/FileSystem.h"
 
@@ -16,6 +18,12 @@ namespace {
 constexpr unsigned char SaveHeader[SaveHeaderSize] = {'T', 'V', 'Q', 'E', 0, 1, 0, 0};
 // Bytes 6 and 7 are written but not compared, so files that differ there still load.
 constexpr std::size_t ComparedHeaderSize = 6;
+
+// The system's reason for `error`, or `otherwise` when it gave none.
+std::string SystemReason(int error, std::string otherwise)
+{
+    return error != 0 ? std::string(std::strerror(error)) : std::move(otherwise);
+}
 
 } // namespace
 
@@ -57,37 +65,69 @@ AnsiString SaveFilePath(const AnsiString& folder, const AnsiString& name)
     return folder + "\\" + name;
 }
 
-bool WriteSaveFile(const AnsiString& path, std::span<const unsigned char> bytes)
+bool SaveFailed(std::string* why, std::string reason)
+{
+    if (why != nullptr)
+        *why = std::move(reason);
+    return false;
+}
+
+bool WriteSaveFile(const AnsiString& path, std::span<const unsigned char> bytes, std::string* why)
 {
     try {
         TXeSafeFile file(path);
-        file.Stream().WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
-        return file.Stream().FlushToDisk() && file.Commit();
-    } catch (const std::exception&) {
-        return false; // the temporary file is gone with `file`; the old save is untouched
+        TFileStream& stream = file.Stream();
+        if (stream.Write(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
+            return SaveFailed(why, SystemReason(stream.LastError(), "it could not be written whole"));
+        if (!stream.FlushToDisk())
+            return SaveFailed(why, SystemReason(stream.LastError(), "it could not be forced to the disk"));
+        if (!file.Commit())
+            return SaveFailed(why, SystemReason(file.CommitError(), "it could not be put in place of the old file"));
+        return true;
+    } catch (const EStreamError& error) {
+        // The temporary file is gone with `file`; the old save is untouched.
+        return SaveFailed(why, SystemReason(error.Error, error.Message));
+    } catch (const std::exception& error) {
+        return SaveFailed(why, error.what());
     }
 }
 
-std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, std::size_t minSize, std::size_t maxSize)
+std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, std::size_t minSize, std::size_t maxSize,
+                                                       std::string* why)
 {
     try {
         const auto size = FileSystem::FileSize(path);
-        if (!size || *size < static_cast<std::int64_t>(minSize) || *size > static_cast<std::int64_t>(maxSize))
+        if (!size)
             return std::nullopt;
+        if (*size < static_cast<std::int64_t>(minSize) || *size > static_cast<std::int64_t>(maxSize)) {
+            SaveFailed(why, Format("its %lld bytes are %s for such a file", static_cast<long long>(*size),
+                                  *size < static_cast<std::int64_t>(minSize) ? "too few" : "too many"));
+            return std::nullopt;
+        }
         TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
         std::vector<unsigned char> bytes(static_cast<std::size_t>(*size));
-        stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
-        // A file that grew since its size was taken is not the file that was measured.
+        // A file that shrank or grew since its size was taken is not the file that was measured.
         unsigned char more;
-        if (stream.Read(&more, 1) != 0)
+        if (stream.Read(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()) ||
+            stream.Read(&more, 1) != 0) {
+            SaveFailed(why, SystemReason(stream.LastError(), "it changed while it was read"));
             return std::nullopt;
+        }
         return bytes;
-    } catch (const std::exception&) {
+    } catch (const EStreamError& error) {
+        SaveFailed(why, SystemReason(error.Error, error.Message));
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        SaveFailed(why, error.what());
         return std::nullopt;
     }
 }
 
-void TellUnsaved(const char* what, const AnsiString& path)
+void TellUnsaved(const char* what, const AnsiString& path, const std::string& why)
 {
-    std::fprintf(stderr, "tvqe: the %s \"%s\" could not be written\n", what, FileSystem::NativePath(path).c_str());
+    const std::string file = FileSystem::NativePath(path).string();
+    if (why.empty())
+        std::fprintf(stderr, "tvqe: the %s \"%s\" could not be written\n", what, file.c_str());
+    else
+        std::fprintf(stderr, "tvqe: the %s \"%s\" could not be written (%s)\n", what, file.c_str(), why.c_str());
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 inline constexpr std::size_t SaveHeaderSize = 8;
@@ -25,11 +26,17 @@ std::optional<std::vector<unsigned char>> DecodeExactly(std::span<const unsigned
 // `name` in the save folder (empty: the current folder).
 AnsiString SaveFilePath(const AnsiString& folder, const AnsiString& name);
 // Writes the bytes under a temporary name in the same folder, forces them to disk and renames the
-// file over the old one: a failure or a crash leaves the old file as it was. False on any failure.
-bool WriteSaveFile(const AnsiString& path, std::span<const unsigned char> bytes);
+// file over the old one: a failure or a crash leaves the old file as it was. False on any failure,
+// with the reason in `why` when given: the system's ("Permission denied", "Is a directory", "No
+// space left on device") or the exception's text.
+bool WriteSaveFile(const AnsiString& path, std::span<const unsigned char> bytes, std::string* why = nullptr);
 // The whole file when its size lies in [minSize, maxSize]; empty when it is missing, cannot be read
-// or has another size.
-std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, std::size_t minSize, std::size_t maxSize);
+// or has another size. `why`, when given, then says what is wrong with a file that is there; it is
+// left empty for a missing one.
+std::optional<std::vector<unsigned char>> ReadSaveFile(const AnsiString& path, std::size_t minSize, std::size_t maxSize,
+                                                       std::string* why = nullptr);
+// Keeps `reason` in `why` when it is given; false.
+bool SaveFailed(std::string* why, std::string reason);
 // Tells on stderr that the `what` ("save", "system save", "settings" ...) at `path`, a game name,
-// could not be written, naming the file by its path on disk.
-void TellUnsaved(const char* what, const AnsiString& path);
+// could not be written, naming the file by its path on disk and, when known, why.
+void TellUnsaved(const char* what, const AnsiString& path, const std::string& why = {});

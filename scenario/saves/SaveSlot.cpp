@@ -83,15 +83,19 @@ bool DecodeSaveSlot(std::span<const unsigned char> file, TGameState* current, TG
 }
 
 bool WriteSaveSlot(const AnsiString& folder, int slot, const TGameState& current, const TGameState& snapshot,
-                   std::span<const unsigned char> extra)
+                   std::span<const unsigned char> extra, std::string* why)
 {
-    if (slot < 0 || extra.size() > MaxExtraLength)
-        return false;
+    if (slot < 0)
+        return SaveFailed(why, "no slot has a negative number");
+    if (extra.size() > MaxExtraLength)
+        return SaveFailed(why, "its extra block is too long");
     try {
         const auto file = EncodeSaveSlot(current, snapshot, extra);
-        return !file.empty() && WriteSaveFile(SaveFilePath(folder, SaveSlotName(slot)), file);
-    } catch (const std::exception&) {
-        return false;
+        if (file.empty())
+            return SaveFailed(why, "its records could not be encoded into a slot the game reads back");
+        return WriteSaveFile(SaveFilePath(folder, SaveSlotName(slot)), file, why);
+    } catch (const std::exception& error) {
+        return SaveFailed(why, error.what());
     }
 }
 
@@ -108,14 +112,15 @@ bool ReadSaveSlot(const AnsiString& folder, int slot, TGameState* current, TGame
     }
 }
 
-bool SaveGameSlot(const AnsiString& folder, int slot, const TScenarioRecords& records)
+bool SaveGameSlot(const AnsiString& folder, int slot, const TScenarioRecords& records, std::string* why)
 {
-    return WriteSaveSlot(folder, slot, records.current, records.snapshot, {});
+    return WriteSaveSlot(folder, slot, records.current, records.snapshot, {}, why);
 }
 
-bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& records, std::span<const unsigned char> extra)
+bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& records, std::span<const unsigned char> extra,
+                    std::string* why)
 {
-    return WriteSaveSlot(folder, slot, records.current, records.snapshot, extra);
+    return WriteSaveSlot(folder, slot, records.current, records.snapshot, extra, why);
 }
 
 bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 inline constexpr std::size_t SlotImageSize = 159924;
@@ -31,13 +32,14 @@ bool DecodeSaveSlot(std::span<const unsigned char> file, TGameState* current, TG
                     std::span<unsigned char> extra);
 
 // The same on slot files in `folder` (the game passes the program folder); slots are 0 or more
-// (0 is the automatic save). Never raise.
+// (0 is the automatic save). Never raise. A write that fails says why in `why`, when given.
 bool WriteSaveSlot(const AnsiString& folder, int slot, const TGameState& current, const TGameState& snapshot,
-                   std::span<const unsigned char> extra);
+                   std::span<const unsigned char> extra, std::string* why = nullptr);
 bool ReadSaveSlot(const AnsiString& folder, int slot, TGameState* current, TGameState* snapshot, std::size_t& extraLength,
                   std::span<unsigned char> extra);
 
-bool SaveGameSlot(const AnsiString& folder, int slot, const TScenarioRecords& records);
-bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& records, std::span<const unsigned char> extra);
+bool SaveGameSlot(const AnsiString& folder, int slot, const TScenarioRecords& records, std::string* why = nullptr);
+bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& records, std::span<const unsigned char> extra,
+                    std::string* why = nullptr);
 // Replaces both records only when the whole slot reads back.
 bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records);

@@ -1,6 +1,7 @@
 // The system save: encoding, checked decoding and the file.
 #include "scenario/saves/SystemSave.h"
 
+#include "platform/classes/Format.h"
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
 #include "scenario/saves/SaveFile.h"
@@ -43,17 +44,21 @@ std::vector<unsigned char> EncodeSystemSave(const TSystemState& system, const TR
     return file;
 }
 
-bool DecodeSystemSave(std::span<const unsigned char> file, TSystemState& system, TReadMesTable& readMes)
+bool DecodeSystemSave(std::span<const unsigned char> file, TSystemState& system, TReadMesTable& readMes, std::string* why)
 {
-    if (file.size() < MinFileSize || file.size() > MaxFileSize || !HasSaveHeader(file))
-        return false;
+    if (file.size() < MinFileSize || file.size() > MaxFileSize)
+        return SaveFailed(why, Format("its %zu bytes are %s for a system save", file.size(),
+                                     file.size() < MinFileSize ? "too few" : "too many"));
+    if (!HasSaveHeader(file))
+        return SaveFailed(why, "it does not begin with a save's header");
     std::uint32_t rawLength;
     std::memcpy(&rawLength, file.data() + SaveHeaderSize, LengthSize);
     if (rawLength < MinRawLength || rawLength > MaxRawLength)
-        return false;
+        return SaveFailed(why, Format("it gives its data's length as %u bytes, where a system save holds %zu to %zu", rawLength,
+                                     MinRawLength, MaxRawLength));
     const auto raw = DecodeExactly(file.subspan(MinFileSize), rawLength);
     if (!raw)
-        return false;
+        return SaveFailed(why, "its data does not decode");
     system.AssignBytes(std::span(raw->data(), SystemSize));
     // A damaged map costs only the map: the scores, flags and values read above stay.
     if (!readMes.SetBuffer(std::span(raw->data() + SystemSize, rawLength - SystemSize)))
@@ -61,22 +66,24 @@ bool DecodeSystemSave(std::span<const unsigned char> file, TSystemState& system,
     return true;
 }
 
-bool SaveSystemData(const AnsiString& folder, const TSystemState& system, const TReadMesTable& readMes)
+bool SaveSystemData(const AnsiString& folder, const TSystemState& system, const TReadMesTable& readMes, std::string* why)
 {
     try {
         const auto file = EncodeSystemSave(system, readMes);
-        return !file.empty() && WriteSaveFile(SaveFilePath(folder, SystemSaveName), file);
-    } catch (const std::exception&) {
-        return false;
+        if (file.empty())
+            return SaveFailed(why, "its data could not be encoded");
+        return WriteSaveFile(SaveFilePath(folder, SystemSaveName), file, why);
+    } catch (const std::exception& error) {
+        return SaveFailed(why, error.what());
     }
 }
 
-bool LoadSystemData(const AnsiString& folder, TSystemState& system, TReadMesTable& readMes)
+bool LoadSystemData(const AnsiString& folder, TSystemState& system, TReadMesTable& readMes, std::string* why)
 {
     try {
-        const auto file = ReadSaveFile(SaveFilePath(folder, SystemSaveName), MinFileSize, MaxFileSize);
-        return file && DecodeSystemSave(*file, system, readMes);
-    } catch (const std::exception&) {
-        return false;
+        const auto file = ReadSaveFile(SaveFilePath(folder, SystemSaveName), MinFileSize, MaxFileSize, why);
+        return file && DecodeSystemSave(*file, system, readMes, why);
+    } catch (const std::exception& error) {
+        return SaveFailed(why, error.what());
     }
 }

@@ -90,9 +90,9 @@ void TScriptEngine::Call()
 namespace {
 
 // A call into another script that cannot be made, for the failure: the call's text, then why.
-std::string CallFailure(std::string_view text, const char* why)
+std::string CallFailure(std::string_view text, std::string_view why)
 {
-    return "the call leads to \"" + std::string(text) + "\", " + why;
+    return "the call leads to \"" + std::string(text) + "\", " + std::string(why);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ void TScriptEngine::CallTarget(const ScriptFile::Target& target)
         return;
     }
     if (!LoadScript(script)) {
-        Fail(CallFailure(text, "whose script is missing or damaged"));
+        Fail(CallFailure(text, "but " + LoadFault()));
         return;
     }
     const auto block = script_.FindLabel(label);
@@ -150,7 +150,7 @@ void TScriptEngine::Return()
     const TCallFrame frame = s.PopFrame();
     const std::int32_t result = s.GetValueCount() > frame.FValueCount ? s.PopValue() : 0;
     if (!LoadScript(frame.FScriptNumber)) {
-        Fail("the return leads back into \"" + ScriptFile::FileName(frame.FScriptNumber) + "\", which is missing or damaged");
+        Fail("the return cannot lead back: " + LoadFault());
         return;
     }
     s.SetScript(script_.Number(), script_.Stamp());
@@ -172,8 +172,7 @@ void TScriptEngine::StartSceneAt(std::uint32_t offset)
         return;
     }
     if (!StartScene(*target->text)) {
-        Fail("the scene \"" + std::string(*target->text) +
-             "\" cannot start: the scene table does not have it, or its script is missing or damaged");
+        Fail("the scene \"" + std::string(*target->text) + "\" cannot start: " + LoadFault());
         return;
     }
     context_.screen.RebuildFromRecord();

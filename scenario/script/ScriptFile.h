@@ -38,6 +38,9 @@ public:
     // Reads script `number` from the stream; false, and nothing loaded, when the header names another
     // script or any section, block or string does not lie wholly inside the file and its section.
     bool Read(TStream& stream, std::int32_t number);
+    // Why the last Read failed, in the player's words ("its code section of 4,000 bytes at offset 64
+    // runs past the end of the file, at 1,000 bytes"); empty after a read that succeeded.
+    const std::string& Fault() const { return fault_; }
     void Clear();
 
     bool IsLoaded() const { return number_ >= 0; }
@@ -65,6 +68,9 @@ public:
     std::optional<Target> TargetAt(std::uint32_t offset) const;
 
 private:
+    // Keeps `why` as the read's fault; false.
+    bool Fail(std::string why);
+    bool ReadSection(TStream& stream, const char* name, std::uint32_t offset, std::uint32_t size, std::vector<std::uint8_t>& out);
     bool ReadSections(TStream& stream, std::span<const std::uint8_t> header);
     bool IndexBlocks(std::uint32_t count);
     bool IndexStrings(std::uint32_t count);
@@ -79,4 +85,5 @@ private:
     std::vector<std::uint32_t> strings_; // text offset of each string, by number - 1
     std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks_; // block offset and entry pc, ascending
     std::unordered_map<std::string, std::uint32_t> labels_;
+    std::string fault_;
 };

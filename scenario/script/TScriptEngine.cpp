@@ -8,9 +8,18 @@
 #include "scenario/script/ScriptScreen.h"
 #include "platform/classes/Format.h"
 #include "shell/GameExceptions.h"
+#include "shell/helpers/MissingFiles.h"
 
 #include <algorithm>
 #include <cctype>
+
+namespace {
+
+// How the player's messages name a script and the scene table.
+constexpr const char* kScriptKind = "script";
+constexpr const char* kSceneTableName = "Scene.tbl";
+
+} // namespace
 
 TScriptEngine::TScriptEngine(const Context& context) : context_(context) {}
 
@@ -23,19 +32,28 @@ bool TScriptEngine::LoadSceneTable()
 
 bool TScriptEngine::LoadScript(std::int32_t number)
 {
+    loadFault_.clear();
     if (script_.IsLoaded() && script_.Number() == number)
         return true;
     script_.Clear();
     if (number < 0)
-        return false;
-    TStream* stream = context_.scripts.Open(ScriptFile::FileName(number).c_str());
+        return LoadFailed(Format("no script has the number %d", number));
+    const std::string name = ScriptFile::FileName(number);
+    TStream* stream = context_.scripts.Open(name.c_str());
     if (stream == nullptr)
-        return false;
+        return LoadFailed(UnopenedFileText(kScriptKind, name, &context_.scripts));
     const bool read = script_.Read(*stream, number);
     context_.scripts.Close(stream);
-    if (read)
-        context_.readMes.SetScriptStamp(static_cast<std::uint32_t>(number), script_.Stamp());
-    return read;
+    if (!read)
+        return LoadFailed(DamagedFileText(kScriptKind, name, &context_.scripts, script_.Fault()));
+    context_.readMes.SetScriptStamp(static_cast<std::uint32_t>(number), script_.Stamp());
+    return true;
+}
+
+bool TScriptEngine::LoadFailed(std::string why)
+{
+    loadFault_ = std::move(why);
+    return false;
 }
 
 std::optional<std::uint32_t> TScriptEngine::GetScriptStamp(std::int32_t number)
@@ -53,12 +71,20 @@ std::optional<std::uint32_t> TScriptEngine::GetScriptStamp(std::int32_t number)
 bool TScriptEngine::StartScene(std::string_view name)
 {
     failure_.reset();
-    if (!scenes_.IsLoaded() || name.size() >= TGameState::SceneNameSize)
-        return false;
+    loadFault_.clear();
+    if (!scenes_.IsLoaded())
+        return LoadFailed("the scene table is not read");
+    if (name.size() >= TGameState::SceneNameSize)
+        return LoadFailed(Format("its name is longer than %d bytes", TGameState::SceneNameSize - 1));
     TGameState& state = context_.state;
     context_.sceneStart = state;
     const SceneEntry* entry = scenes_.Find(name);
-    if (entry == nullptr || entry->script > 0x7FFFFFFF || !LoadScript(static_cast<std::int32_t>(entry->script)))
+    if (entry == nullptr)
+        return LoadFailed("the scene table \"" + std::string(kSceneTableName) + "\" in \"" + FileSource(&context_.scripts) +
+                          "\" does not have it");
+    if (entry->script > 0x7FFFFFFF)
+        return LoadFailed(Format("the scene table gives it the script number %u, which no script can have", entry->script));
+    if (!LoadScript(static_cast<std::int32_t>(entry->script)))
         return false;
     state.ClearWindowLines();
     if (!state.GetBacklogLine(state.GetBacklogCount() - 1).empty())
@@ -89,6 +115,7 @@ bool TScriptEngine::StartScene(std::string_view name)
 bool TScriptEngine::RestoreState()
 {
     failure_.reset();
+    loadFault_.clear();
     TGameState& state = context_.state;
     bool valid = GetScriptStamp(state.GetScriptNumber()) == state.GetScriptStamp();
     for (int i = 0; valid && i < state.GetFrameCount(); ++i) {
@@ -102,6 +129,7 @@ bool TScriptEngine::RestoreState()
     state = context_.sceneStart;
     if (StartScene(name))
         return true;
+    loadFault_ = "its scene \"" + name + "\" cannot start again: " + loadFault_;
     // The snapshot holds the previous scene's position, which the loaded script knows nothing of.
     state.SetHalt(true);
     state.SetStop(false);
@@ -111,9 +139,19 @@ bool TScriptEngine::RestoreState()
 
 bool TScriptEngine::Resume()
 {
-    if (!scenes_.IsLoaded() || context_.state.GetHalt())
+    loadFault_.clear();
+    if (!scenes_.IsLoaded())
+        return LoadFailed("the scene table is not read");
+    TGameState& state = context_.state;
+    if (state.GetHalt())
         return false;
-    return LoadScript(context_.state.GetScriptNumber());
+    if (LoadScript(state.GetScriptNumber()))
+        return true;
+    // No code runs at a position whose script is gone: the story ends here, whatever it waited for.
+    state.SetHalt(true);
+    state.SetStop(false);
+    state.SetGameMode(0);
+    return false;
 }
 
 bool TScriptEngine::Run(int budget)

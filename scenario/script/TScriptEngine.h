@@ -52,6 +52,7 @@ public:
 
     // Raises Exception with the scene table's texts; the speaker table is read too.
     bool LoadSceneTable();
+    // False, with LoadFault telling why, when the script is missing, cannot be read or is damaged.
     bool LoadScript(std::int32_t number);
     // The stamp in script `number`'s header; none when the file is missing, short or names another.
     std::optional<std::uint32_t> GetScriptStamp(std::int32_t number);
@@ -62,7 +63,13 @@ public:
     // A position whose scripts changed replays its scene from the snapshot; when that scene is gone
     // too the script halts (game mode 0, stop clear): no code runs at a position of another script.
     bool RestoreState();
+    // Loads the position's script; when it does not load the script halts as above.
     bool Resume();
+    // Why the last script load, scene start, restore or resume failed, in the player's words: the
+    // scene the table does not have, or the script file that is missing, cannot be read or is
+    // damaged, with its pack or folder ("the script "scr00001.dvo" in "Script_Pak" is damaged (its
+    // code section ...)"). Empty when nothing failed, or when a resume found the script halted.
+    const std::string& LoadFault() const { return loadFault_; }
     // True when the script has halted. Executes at most `budget` turns (an instruction or a message
     // piece each); StepsTaken tells how many it took.
     bool Run(int budget = StepBound);
@@ -107,6 +114,8 @@ private:
     int RunPlain(int limit);
     void RunCommand(std::uint16_t opcode);
     void Halt();
+    // Keeps `why` as the load fault; false.
+    bool LoadFailed(std::string why);
     // Halts the script with `what` as the failure of the instruction at the record's pc.
     void Fail(std::string what);
     // What went wrong with the instruction at `pc`, which raised EGameErr.
@@ -125,4 +134,5 @@ private:
     int steps_ = 0;
     std::uint32_t nextPc_ = 0;
     std::optional<Failure> failure_;
+    std::string loadFault_;
 };

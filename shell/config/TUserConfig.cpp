@@ -4,6 +4,7 @@
 #include "platform/classes/MemIniFile.h"
 
 #include <array>
+#include <cstring>
 #include <span>
 
 namespace {
@@ -127,12 +128,19 @@ void LoadUserConfig(TUserConfig& config, const AnsiString& path)
         ReadRow(row, ini.ReadString(kSection, row.key, ""), config);
 }
 
-bool SaveUserConfig(const TUserConfig& config, const AnsiString& path)
+bool SaveUserConfig(const TUserConfig& config, const AnsiString& path, std::string* why)
 {
-    return TMemIniFile::Update(path, [&](TMemIniFile& ini) {
-        AnsiString number;
-        for (const Row& row : kRows)
-            if (const char* text = WrittenText(row, config, number))
-                ini.WriteString(kSection, row.key, text);
-    });
+    int error = 0;
+    const bool saved = TMemIniFile::Update(
+        path,
+        [&](TMemIniFile& ini) {
+            AnsiString number;
+            for (const Row& row : kRows)
+                if (const char* text = WrittenText(row, config, number))
+                    ini.WriteString(kSection, row.key, text);
+        },
+        &error);
+    if (!saved && why != nullptr)
+        *why = std::strerror(error);
+    return saved;
 }

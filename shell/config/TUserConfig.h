@@ -11,6 +11,7 @@
 #include "platform/classes/AnsiString.h"
 
 #include <cstdint>
+#include <string>
 
 class TUserConfig {
 public:
@@ -42,5 +43,5 @@ public:
 void LoadUserConfig(TUserConfig& config, const AnsiString& path);
 // Writes every key, creating the file when it is missing. A code field holding a value without a
 // word writes nothing for its key, so the file keeps its old line. False when the file could not
-// be written.
-bool SaveUserConfig(const TUserConfig& config, const AnsiString& path);
+// be written, with the system's reason in `why` when given ("Is a directory").
+bool SaveUserConfig(const TUserConfig& config, const AnsiString& path, std::string* why = nullptr);

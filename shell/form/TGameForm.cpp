@@ -25,9 +25,11 @@
 #include "shell/thread/TMainThread.h"
 #include "shell/thread/TWaitThread.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "sound/TDSound.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,7 +145,12 @@ int TGameForm::AmbientVolume() const
 
 void TGameForm::Fail(const char* textUtf8, const char* caption)
 {
-    Application().MessageBox(CodePage::FromUtf8(textUtf8, CodePage::ShiftJis), caption, mbOK, CodePage::ShiftJis);
+    const AnsiString text = CodePage::FromUtf8(textUtf8, CodePage::ShiftJis);
+    // Every Game Error box breaks its text into lines the same way.
+    if (std::string_view(caption) == kGameError)
+        ShowGameError(text, mbOK, CodePage::ShiftJis);
+    else
+        Application().MessageBox(text, caption, mbOK, CodePage::ShiftJis);
 }
 
 void TGameForm::FailInit()

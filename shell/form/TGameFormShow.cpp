@@ -13,6 +13,7 @@
 #include "platform/font/TextRasterizer.h"
 #include "platform/timer/TimerBackEnd.h"
 #include "shell/GameGlobals.h"
+#include "shell/helpers/GameErrorBox.h"
 #include "shell/helpers/PictureLoading.h"
 #include "shell/sound/DSoundGameDevice.h"
 #include "shell/sound/GameSoundChannels.h"
@@ -32,11 +33,10 @@ constexpr const char* kSoundFailed = "DirectSoundの初期化に失敗しまし�
 constexpr const char* kDisplayFailed = "DirectDrawの初期化に失敗しました。";
 constexpr const char* kAskFullScreen = "ウィンドウモードでの初期化に失敗しました。\nフルスクリーンにしますか？";
 constexpr const char* kError = "Error";
-// What keeps the game from being read, told at start; the game still runs. Two lines, so that the
-// box stays narrower than the screen.
+// What keeps the game from being read, told at start; the game still runs. Its two sentences stand
+// on lines of their own.
 constexpr const char* kNoTextFace = "No font that shows the game's text is installed, so its text windows stay empty.\n"
                                     "Install the package fonts-wqy-zenhei and start the game again.";
-constexpr const char* kGameError = "Game Error";
 
 constexpr unsigned kShortTimerMs = 5;
 constexpr int kCursorSheetWidth = TGameForm::kCursorSize * TGameForm::kCursorKinds;
@@ -66,7 +66,7 @@ void TellMissingTextFace()
     LogicalFont text;
     text.charSet = DEFAULT_CHARSET;
     if (!TextRasterizer::CanShow(text))
-        Application().MessageBox(kNoTextFace, kGameError, mbOK | mbIconWarning);
+        ShowGameError(kNoTextFace, mbOK | mbIconWarning);
 }
 
 } // namespace

@@ -328,19 +328,26 @@ TEST_F(GameStopEndToEnd, AHangUpAtTheTitleEndsTheGameWithItsSaves)
     EXPECT_TRUE(fs::exists(folder / "Tvqe.ini")) << "no settings";
 }
 
-// DISPLAY names a display no server serves and SDL is left to choose its driver, as on a machine
-// without a desktop: the game says on stderr that it has no window and ends with status 1, instead
-// of playing where nobody sees it.
+// DISPLAY names a display no server serves, with SDL left to choose its driver as on a machine
+// without a desktop, or told to take X11: the game says on stderr that it has no window, on which
+// display and SDL's reason, and ends with status 1, instead of playing where nobody sees it.
 TEST_F(GameStopEndToEnd, WithoutADisplayTheGameSaysSoAndEnds)
 {
     int number = 900;
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
-    StartGame(":" + std::to_string(number), "");
-    ASSERT_TRUE(process.Ends(kNoDisplayLimit)) << "still running without a display";
-    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
-    const std::string output = ReadText(Output());
-    EXPECT_NE(output.find("no window"), std::string::npos) << output;
+    const std::string display = ":" + std::to_string(number);
+    for (const char* driver : {"", "x11"}) {
+        SCOPED_TRACE(*driver != '\0' ? driver : "SDL's choice");
+        StartGame(display, driver);
+        ASSERT_TRUE(process.Ends(kNoDisplayLimit)) << "still running without a display";
+        EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
+        const std::string output = ReadText(Output());
+        EXPECT_EQ(LinesWith(output, "[Game Error] no window could be made for the game on the X display \"" + display +
+                                        "\" (SDL: x11 not available)"),
+                  1)
+            << output;
+    }
 }
 
 } // namespace

@@ -25,6 +25,17 @@ TEST(TApplication, ShowsAnExceptionInItsOwnCodePage)
     EXPECT_EQ(application.shown, (std::vector<std::string>{"ﾀｲﾏｰ", "计时器", "计时器"}));
 }
 
+// A box's text goes to stderr as one line, its line breaks as spaces, so that a log keeps it whole:
+// by the default hook and by WriteBoxLine, which the window's boxes use.
+TEST(TApplication, ABoxIsOneLineOnStderr)
+{
+    testing::internal::CaptureStderr();
+    WriteBoxLine("Game Error", "The scene \"s\" cannot start:\nthe script is damaged.");
+    Application().MessageBox("first\nsecond", "Note", mbOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[Game Error] The scene \"s\" cannot start: the script is damaged.\n[Note] first second\n");
+}
+
 TEST(TApplication, BoxButtonsCarryTheGamesWordsAndTheirKeys)
 {
     struct Case {

@@ -1,4 +1,5 @@
-// The SDL2 video back end on SDL's dummy driver: presenting, scaling in full screen, and the drawing-thread hand-over.
+// The SDL2 video back end on SDL's dummy driver: presenting, scaling in full screen, and the
+// drawing-thread hand-over; without a display, the display it tried and SDL's reason.
 #include "platform/classes/CriticalSection.h"
 #include "platform/video/VideoDevice.h"
 #include "platform/video/sdl/SdlVideo.h"
@@ -6,7 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef XE_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -150,3 +168,101 @@ TEST_F(SdlVideoWindow, DrawingThreadFlipsAndTheUiThreadPresents)
 }
 
 } // namespace
+
+namespace {
+
+// Sets or removes (null) environment variables while it lives; the values before come back when
+// it goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> changes)
+    {
+        for (const auto& [name, value] : changes) {
+            const char* before = std::getenv(name);
+            saved_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+            Set(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : saved_)
+            Set(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    static void Set(const char* name, const char* value)
+    {
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// While it lives, what the calling thread allocates is left out of the leak check: SDL's video
+// drivers start libdbus, which keeps a block for the life of the process.
+class LeaksOfThisThreadIgnored {
+public:
+#ifdef XE_LEAK_CHECKED
+    LeaksOfThisThreadIgnored() { __lsan_disable(); }
+    ~LeaksOfThisThreadIgnored() { __lsan_enable(); }
+#else
+    LeaksOfThisThreadIgnored() = default;
+#endif
+    LeaksOfThisThreadIgnored(const LeaksOfThisThreadIgnored&) = delete;
+    LeaksOfThisThreadIgnored& operator=(const LeaksOfThisThreadIgnored&) = delete;
+};
+
+// An X display that no server serves on this machine.
+std::string UnservedDisplay()
+{
+    int number = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    return ":" + std::to_string(number);
+}
+
+} // namespace
+
+// The displays the environment names, as the message about a window that could not be made says
+// them.
+TEST(SdlVideoDisplays, NamesTheDisplaysTheEnvironmentGives)
+{
+    const struct {
+        const char* x11;
+        const char* wayland;
+        const char* named;
+    } cases[] = {
+        {":1", nullptr, "on the X display \":1\""},
+        {nullptr, "wayland-0", "on the Wayland display \"wayland-0\""},
+        {":0", "wayland-1", "on the Wayland display \"wayland-1\" or the X display \":0\""},
+        {nullptr, nullptr, "without a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"", "", "without a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(video::SdlVideo::DisplaysNamed(c.x11, c.wayland), c.named);
+}
+
+// A display that does not open: the back end does not start and says which display it tried and
+// SDL's reason, whether SDL_VIDEODRIVER asked for X11 or SDL fell back to a stand-in driver of its
+// own (which says nothing of the display); a window asked for then says the same.
+TEST(SdlVideoDisplays, ADisplayThatDoesNotOpenIsNamedWithSdlsReason)
+{
+    const std::string display = UnservedDisplay();
+    [[maybe_unused]] const LeaksOfThisThreadIgnored dbus;
+    for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(driver != nullptr ? driver : "SDL's choice");
+        const ScopedEnvironment environment{{"SDL_VIDEODRIVER", driver}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}};
+        video::SdlVideo back;
+        EXPECT_FALSE(back.Start());
+        const std::string failure = "on the X display \"" + display + "\" (SDL: x11 not available)";
+        EXPECT_EQ(back.Failure(), failure);
+        EXPECT_EQ(back.CreateWindow("test", {640, 480}), nullptr);
+        EXPECT_EQ(back.Failure(), failure);
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -79,3 +80,34 @@ TEST(TFileStream, CreateWriteReopenAndRead)
 }
 
 } // namespace
+
+// A file stream's failures carry the system's reason: a file that does not open or cannot be
+// made says why in its exception, and a write or read the system refuses in LastError.
+TEST(TFileStream, FailuresCarryTheSystemsReason)
+{
+    const TestSupport::TempFolder folder;
+    const AnsiString missing = FileSystem::FromNative(folder.Path() / "missing.bin");
+    try {
+        TFileStream file(missing, fmOpenRead);
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Error, ENOENT);
+    }
+    try {
+        TFileStream file(FileSystem::FromNative(folder.Path() / "no" / "file.bin"), fmCreate);
+        ADD_FAILURE() << "a file was made in a missing folder";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Error, ENOENT);
+    }
+    const AnsiString name = FileSystem::FromNative(folder.Path() / "stream.bin");
+    TFileStream(name, fmCreate).WriteBuffer("payload", 7);
+    TFileStream reading(name, fmOpenRead);
+    EXPECT_EQ(reading.LastError(), 0);
+    EXPECT_EQ(reading.Write("x", 1), 0);
+    EXPECT_EQ(reading.LastError(), EBADF) << "opened for reading only";
+    TFileStream file(name, fmOpenReadWrite);
+    char text[7];
+    EXPECT_EQ(file.Read(text, 7), 7);
+    EXPECT_EQ(file.Read(text, 7), 0) << "the end";
+    EXPECT_EQ(file.LastError(), 0) << "the end of a file is no failure";
+}

@@ -9,8 +9,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 // Last: it brings Xlib's macros (None, Bool, Status), which would break the headers above.
 #include <SDL_syswm.h>
 
@@ -68,7 +66,7 @@ SdlMessageBoxes::SdlMessageBoxes(video::SdlWindow& window)
         // log keeps it after the box is gone.
         const bool notice = (flags & 0x0F) == mbOK;
         if (notice)
-            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+            WriteBoxLine(caption, text);
         const int answer = Ask(text, caption, flags);
         if (answer != 0)
             return answer;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Last: it brings Xlib's macros (None, Bool, Status), which would break the headers above.
@@ -99,6 +101,30 @@ bool DriverAsked(const std::string& driver)
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
     return false;
+}
+
+// Why SDL's own drivers for the displays the environment names (X11 and Wayland when it names none)
+// do not start, in SDL's words: asked by name, a driver that cannot reach its display says so,
+// where SDL's fall-back to a stand-in driver says nothing.
+std::string WhyNoDriverStarts()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool none = (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+    std::string why;
+    for (const auto& [driver, named] : {std::pair{"wayland", wayland}, std::pair{"x11", x11}}) {
+        if (!none && (named == nullptr || *named == '\0'))
+            continue;
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+        SDL_ClearError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO); // it came up after all: not the reason
+            continue;
+        }
+        why += (why.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return why.empty() ? "only its stand-in driver, which shows nothing, started" : why;
 }
 
 // Where a width x height picture goes in a target of tw x th (video::FitPicture as SDL's rectangle).
@@ -193,19 +219,45 @@ bool SdlVideo::Start()
     // Windows are presented through the window system's own framebuffer, which updates only the
     // rectangles given; SDL would otherwise probe OpenGL for every window and may draw through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_ClearError();
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started_)
+    if (!started_) {
+        Fail(SDL_GetError());
         return false;
+    }
     // When no display opens SDL falls back to a stand-in driver that shows nothing: that is no
     // display, unless SDL_VIDEODRIVER asked for it.
     if (const std::string driver = DriverName(); IsStandInDriver(driver) && !DriverAsked(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         started_ = false;
+        Fail(WhyNoDriverStarts());
         return false;
     }
     if (DriverName() == "x11")
         WatchXDisplayLoss();
     return true;
+}
+
+void SdlVideo::Fail(const std::string& why)
+{
+    failure_ = DisplaysNamed(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")) + " (SDL: " +
+               (why.empty() ? std::string("no reason given") : why) + ")";
+}
+
+std::string SdlVideo::DisplaysNamed(const char* x11, const char* wayland)
+{
+    const bool hasX11 = x11 != nullptr && *x11 != '\0';
+    const bool hasWayland = wayland != nullptr && *wayland != '\0';
+    if (!hasX11 && !hasWayland)
+        return "without a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string named = "on ";
+    if (hasWayland)
+        named += "the Wayland display \"" + std::string(wayland) + "\"";
+    if (hasWayland && hasX11)
+        named += " or ";
+    if (hasX11)
+        named += "the X display \"" + std::string(x11) + "\"";
+    return named;
 }
 
 bool SdlVideo::IsStandInDriver(const std::string& driver)
@@ -251,10 +303,14 @@ std::unique_ptr<SdlWindow> SdlVideo::CreateWindow(const std::string& utf8Title, 
 {
     if (!Start())
         return nullptr;
+    SDL_ClearError();
     SDL_Window* window = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           client.width, client.height, SDL_WINDOW_SHOWN);
-    if (window == nullptr)
+    if (window == nullptr) {
+        Fail(SDL_GetError());
         return nullptr;
+    }
+    failure_.clear();
     return std::make_unique<SdlWindow>(*this, window, client);
 }
 

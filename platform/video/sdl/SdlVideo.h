@@ -55,6 +55,13 @@ public:
 
     // UI thread: a shown window with a client area of `client` pixels; null when SDL cannot make one.
     std::unique_ptr<SdlWindow> CreateWindow(const std::string& utf8Title, Size client);
+    // UI thread: why the last Start or CreateWindow failed: the display it tried and SDL's reason,
+    // as in `on the X display ":1" (SDL: x11 not available)`; empty when neither failed.
+    const std::string& Failure() const { return failure_; }
+    // The displays that the environment's DISPLAY (`x11`) and WAYLAND_DISPLAY (`wayland`) name,
+    // null or empty for none: `on the Wayland display "wayland-0" or the X display ":0"`, or
+    // `without a display: neither DISPLAY nor WAYLAND_DISPLAY is set`.
+    static std::string DisplaysNamed(const char* x11, const char* wayland);
 
     // The name of SDL's video driver in use ("x11", "wayland", "dummy" ...); empty before Start.
     std::string DriverName() const;
@@ -62,8 +69,12 @@ public:
     static bool IsStandInDriver(const std::string& driver);
 
 private:
+    // Keeps the displays of the environment with SDL's reason `why` as the failure.
+    void Fail(const std::string& why);
+
     bool tried_ = false;
     bool started_ = false;
+    std::string failure_;
 };
 
 class SdlWindow : public VideoWindow {

@@ -1,11 +1,15 @@
 // TXeSafeFile: the target changes only by Commit; temporary names held by live writers are left
-// alone, and those of writers that died are taken over, so killed writers never use up the names.
+// alone, and those of writers that died are taken over, so killed writers never use up the names;
+// a failure says why.
 #include "base/packs/TXeSafeFile.h"
 
+#include "platform/classes/Exception.h"
 #include "tests/base/PackFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +74,26 @@ TEST(TXeSafeFile, LeavesTheNamesOfLiveWritersAlone)
     EXPECT_EQ(Temporaries(folder), 2);
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(folder.Read("save.dat"), (Bytes{'f', 'i', 'r', 's', 't'}));
+}
+
+// Failures say why in the system's words: no temporary file in a folder that is not there, and no
+// rename over a folder that stands where the file would go.
+TEST(TXeSafeFile, FailuresCarryTheSystemsReason)
+{
+    const ScratchFolder folder;
+    try {
+        TXeSafeFile file(folder.Name("missing\\save.dat"));
+        ADD_FAILURE() << "a temporary file in a missing folder";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Error, ENOENT);
+        EXPECT_TRUE(std::string(error.what()).ends_with(std::strerror(ENOENT))) << error.what();
+    }
+    std::filesystem::create_directory(folder.Native() / "save.dat");
+    TXeSafeFile file(folder.Name("save.dat"));
+    EXPECT_EQ(file.CommitError(), 0);
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.CommitError(), EISDIR);
+    EXPECT_EQ(Temporaries(folder), 0);
 }
 
 } // namespace

@@ -262,12 +262,14 @@ TEST_F(HostileScriptFlowTest, AScriptThatJumpsOutOfItsCodeIsToldAndTheGameGoesBa
     ASSERT_EQ(boxes.size(), 1u) << "told once";
     EXPECT_EQ(boxes[0].caption, "Game Error");
     EXPECT_EQ(boxes[0].flags, mbOK | mbIconStop);
-    const std::string& text = boxes[0].text;
+    // Its lines joined: the box breaks them to fit the screen.
+    std::string text = boxes[0].text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
     const std::string where =
         "The script \"scr00001.dvo\" in \"" + (folder.Path() / "Script_Pak").string() + "\" failed at offset ";
     EXPECT_EQ(text.rfind(where, 0), 0u) << text;
-    EXPECT_NE(text.find(":\nthe jump leads to "), std::string::npos) << text;
-    EXPECT_NE(text.find(", outside the code.\nThe story ends here."), std::string::npos) << text;
+    EXPECT_NE(text.find(": the jump leads to "), std::string::npos) << text;
+    EXPECT_NE(text.find(", outside the code. The story ends here."), std::string::npos) << text;
     EXPECT_EQ(log.back(), "save settings") << "the game ended by the title's exit";
 }
 

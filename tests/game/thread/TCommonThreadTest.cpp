@@ -36,7 +36,8 @@ TEST_F(TCommonThreadTest, TheEndOfTheGameReleasesTheDialogThenWritesTheSystemSav
 
 // A system save the game cannot read (damaged, or from a newer build) still holds the player's
 // scores: the end of the game keeps the newest such file as "TVQESys.sav.bad" before writing its
-// own. A readable one is simply replaced.
+// own, and says so on stderr with both files' paths and what is wrong. A readable one is simply
+// replaced.
 TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenOver)
 {
     const auto save = folder.Path() / "TVQESys.sav";
@@ -49,7 +50,11 @@ TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenO
     std::ofstream(save, std::ios::binary) << "scores from a newer build";
     auto thread = MakeThread<CommonThread>();
     thread->body = [](CommonThread& t) { t.AbortGame(); };
+    testing::internal::CaptureStderr();
     thread->Execute();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tvqe: the system save \"" + save.string() + "\" cannot be read (it does not begin with a save's header), "
+              "so its scores and read marks are not used; it is kept as \"" + bad.string() + "\"\n");
     EXPECT_EQ(read(bad), "scores from a newer build") << "the newest unreadable save is kept";
     TSystemState system;
     TReadMesTable readMes;
@@ -63,7 +68,7 @@ TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenO
 }
 
 // A system save that cannot be written (here a folder stands in its place) is told on stderr by
-// its path on disk; the game still ends normally and writes its settings.
+// its path on disk and the system's reason; the game still ends normally and writes its settings.
 TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
 {
     std::filesystem::create_directory(folder.Path() / "TVQESys.sav");
@@ -74,14 +79,15 @@ TEST_F(TCommonThreadTest, AFailedSystemSaveIsTold)
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(form->GameFailure(), "") << "a game that ends as asked is no failure";
     const std::string file = (folder.Path() / "TVQESys.sav").string();
-    EXPECT_NE(told.find("tvqe: the system save \"" + file + "\" could not be written"), std::string::npos) << told;
+    EXPECT_NE(told.find("tvqe: the system save \"" + file + "\" could not be written (Is a directory)\n"), std::string::npos)
+        << told;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "TVQESys.sav")) << "a folder is no save to keep";
     EXPECT_TRUE(SettingsWritten());
     EXPECT_EQ(closes, 1);
 }
 
 // Settings that cannot be written (here a folder stands in their place) are told on stderr by
-// their path on disk, not by the game's own name for the file.
+// their path on disk, not by the game's own name for the file, and why.
 TEST_F(TCommonThreadTest, FailedSettingsAreToldByTheirPathOnDisk)
 {
     std::filesystem::create_directory(folder.Path() / "Tvqe.ini");
@@ -91,7 +97,7 @@ TEST_F(TCommonThreadTest, FailedSettingsAreToldByTheirPathOnDisk)
     thread->Execute();
     const std::string told = testing::internal::GetCapturedStderr();
     const std::string file = (folder.Path() / "Tvqe.ini").string();
-    EXPECT_NE(told.find("tvqe: the settings \"" + file + "\" could not be written"), std::string::npos) << told;
+    EXPECT_NE(told.find("tvqe: the settings \"" + file + "\" could not be written (Is a directory)\n"), std::string::npos) << told;
     EXPECT_TRUE(SystemSaveWritten());
 }
 
@@ -246,6 +252,36 @@ TEST_F(TCommonThreadTest, RunMusicResultTable)
         EXPECT_EQ(log[stop + 1], "music Release") << row;
         EXPECT_EQ(log[stop + 2], "music delete") << row;
     }
+}
+
+// The thread's Game Error boxes, a song's that cannot be loaded and a story's that failed, break
+// their text at spaces into lines that keep the box narrower than the screen, keeping the lines the
+// text has of its own.
+TEST_F(TCommonThreadTest, ItsGameErrorBoxesBreakTheirTextIntoLines)
+{
+    auto thread = MakeThread<CommonThread>();
+    maker->musicSetup = false;
+    maker->adventureStep = [&](FakeAdventure& adventure) {
+        adventure.running = false;
+        adventure.failure = "The script \"scr00001.dvo\" in \"/a/folder/Script_Pak\" failed at offset 12:\n"
+                            "the jump leads to 5012, outside the code.\nThe story ends here.";
+        SetThreadResult(0);
+    };
+    thread->body = [](CommonThread& t) {
+        t.RunMusic(0, 0, nullptr, nullptr, 0, StringToTag4("TV07"));
+        t.CreateScreens();
+        t.Adventure()->StartScenario("GameStart");
+        t.EndAdventure();
+        t.RunAdventure();
+        t.ReleaseScreens();
+    };
+    thread->Execute();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Game Error");
+    EXPECT_EQ(boxes[0].text, "The song \"TV07\" of song pack 0 cannot be loaded: its files are\nmissing or damaged.");
+    EXPECT_EQ(boxes[1].caption, "Game Error");
+    EXPECT_EQ(boxes[1].text, "The script \"scr00001.dvo\" in \"/a/folder/Script_Pak\" failed at\noffset 12:\n"
+                             "the jump leads to 5012, outside the code.\nThe story ends here.");
 }
 
 TEST_F(TCommonThreadTest, RunMusicHandsTheSettingsToTheSongScreen)

@@ -5,6 +5,10 @@
 #include "tests/game/thread/ThreadFixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -52,6 +56,25 @@ TEST_F(TGameThreadTest, TheTitleCallRunsOnlyOnTheFirstPassAndEveryPassEndsWithOn
     EXPECT_EQ(log[log.size() - 3], "dialog delete");
     EXPECT_LT(exit, Find("title Finalize", exit));
     EXPECT_EQ(form->GetState(), fsClosing);
+}
+
+// A system save the game cannot read is found as the game thread is made, which reads it: it is
+// kept as "TVQESys.sav.bad" at once and told on stderr with both files' paths and what is wrong, so
+// that the player knows why the scores are gone before any of the run's saves.
+TEST_F(TGameThreadTest, ADamagedSystemSaveIsToldAndKeptWhenTheGameStarts)
+{
+    const auto save = folder.Path() / "TVQESys.sav";
+    const auto bad = folder.Path() / "TVQESys.sav.bad";
+    const std::string damaged(3000, '\x5A');
+    std::ofstream(save, std::ios::binary) << damaged;
+    testing::internal::CaptureStderr();
+    const auto thread = MakeThread<GameThread>();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tvqe: the system save \"" + save.string() + "\" cannot be read (it does not begin with a save's header), "
+              "so its scores and read marks are not used; it is kept as \"" + bad.string() + "\"\n");
+    EXPECT_FALSE(std::filesystem::exists(save));
+    std::ifstream kept(bad, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), damaged);
 }
 
 TEST_F(TGameThreadTest, NewGameRunsTheScenarioOnItsOwnScreensAndComesBackToTheTitle)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,14 +65,28 @@ TEST_F(MemIniFileTest, ManyWritesReachTheFileInOneRename)
 }
 
 // A folder where the file should be reads as an empty record that is never written: the update
-// says so instead of raising.
+// says so, and why, instead of raising.
 TEST_F(MemIniFileTest, AFolderInTheFilesPlaceReadsEmptyAndIsNotWritten)
 {
     fs::create_directory(root_ / "Game.ini");
     const TMemIniFile ini(name_);
     EXPECT_EQ(ini.ReadString("Game", "A", "none"), "none");
-    EXPECT_FALSE(TMemIniFile::Update(name_, [](TMemIniFile& record) { record.WriteString("Game", "A", "1"); }));
+    int error = 0;
+    EXPECT_FALSE(TMemIniFile::Update(name_, [](TMemIniFile& record) { record.WriteString("Game", "A", "1"); }, &error));
+    EXPECT_EQ(error, EISDIR);
     EXPECT_TRUE(fs::is_directory(root_ / "Game.ini"));
+}
+
+// A write that cannot be made says why in the system's error number: a folder that is not there.
+TEST_F(MemIniFileTest, AFailedWriteSaysWhy)
+{
+    int error = 0;
+    const AnsiString nowhere = FileSystem::FromNative(root_) + "\\missing\\Game.ini";
+    EXPECT_FALSE(TMemIniFile::Update(nowhere, [](TMemIniFile& record) { record.WriteString("Game", "A", "1"); }, &error));
+    EXPECT_EQ(error, ENOENT);
+    error = -1;
+    EXPECT_TRUE(TMemIniFile::Update(name_, [](TMemIniFile& record) { record.WriteString("Game", "A", "1"); }, &error));
+    EXPECT_EQ(error, -1) << "a write that succeeds leaves it alone";
 }
 
 TEST_F(MemIniFileTest, OnlyTheFirstSectionAndKeyOfANameCount)

@@ -203,7 +203,7 @@ TEST_F(AvgSubScreensMenusTest, FailedQuickSavesAndLoadsPlayTheErrorAndKeepRunnin
     EXPECT_EQ(host.calls, Calls{"se SysSEErr"}) << "a folder that cannot be written";
     EXPECT_EQ(host.modes.SubScreen(), 0);
     const std::filesystem::path file = saves.Path() / "missing" / SaveSlotName(kQuickSaveSlot).c_str();
-    EXPECT_EQ(told, "tvqe: the quick save \"" + file.string() + "\" could not be written\n");
+    EXPECT_EQ(told, "tvqe: the quick save \"" + file.string() + "\" could not be written (No such file or directory)\n");
 }
 
 TEST_F(AvgSubScreensMenusTest, QuickSaveAndLoadNeedTheScreenFree)

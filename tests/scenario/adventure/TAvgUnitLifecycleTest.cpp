@@ -7,13 +7,35 @@
 #include "scenario/script/ScriptFile.h"
 #include "scenario/script/TScriptEngine.h"
 #include "shell/GameExceptions.h"
+#include "shell/helpers/GameErrorBox.h"
+#include "shell/helpers/MissingFiles.h"
+#include "support/ScopedState.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 using namespace AvgTest;
 
 namespace {
+
+// A box's text with its line breaks as spaces, and the length of its longest line.
+std::string Joined(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::size_t LongestLine(const std::string& text)
+{
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
 
 class TAvgUnitLifecycle : public AvgFixture {
 protected:
@@ -52,26 +74,74 @@ TEST_F(TAvgUnitLifecycle, AFailedSetUpRaisesAndReleasesWhatWasMade)
     EXPECT_TRUE(unit_->Initialized());
 }
 
-// A scene that is not in the table, or whose script is garbage, cannot start: the player is told,
-// and the screen hands the ended scenario back.
+// A scene that is not in the table, or whose script is garbage, cannot start: the player is told in
+// a Game Error box which scene, or which script file in which folder and what is wrong with it, and
+// the screen hands the ended scenario back. The box's lines stay narrower than the screen.
 TEST_F(TAvgUnitLifecycle, ASceneThatCannotStartIsTold)
 {
-    for (const char* how : {"unknown scene", "garbage script"}) {
-        SCOPED_TRACE(how);
+    const std::string scripts = FileSource(&scripts_);
+    const struct {
+        const char* how;
+        const char* scene;
+        std::string text; // the box's, its lines joined
+    } cases[] = {
+        {"unknown scene", "nosuch",
+         "The scene \"nosuch\" cannot start: the scene table \"Scene.tbl\" in \"" + scripts + "\" does not have it."},
+        {"garbage script", "s",
+         "The scene \"s\" cannot start: the script \"scr00001.dvo\" in \"" + scripts +
+             "\" is damaged (it is shorter than a script's header of 64 bytes)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
         WriteScene("clickwait");
-        const bool garbage = std::string(how) == "garbage script";
-        if (garbage)
+        if (std::string(c.scene) == "s")
             WriteText("Scripts/" + std::string(ScriptFile::FileName(1).c_str()), "not a script");
         Start(false);
-        testing::internal::CaptureStderr();
-        unit_->StartScenario(garbage ? "s" : "nosuch");
-        const std::string told = testing::internal::GetCapturedStderr();
-        EXPECT_NE(told.find(garbage ? "The scene \"s\" cannot start" : "The scene \"nosuch\" cannot start"),
-                  std::string::npos)
-            << told;
+        const TestSupport::CapturedApplication application;
+        unit_->StartScenario(c.scene);
+        ASSERT_EQ(application.boxes.size(), 1u);
+        EXPECT_EQ(application.boxes[0].caption, "Game Error");
+        EXPECT_EQ(Joined(application.boxes[0].text), c.text);
+        EXPECT_LE(LongestLine(application.boxes[0].text), kBoxLineWidth);
         Frames(2);
         EXPECT_FALSE(unit_->IsRunning());
     }
+}
+
+// A saved game or a song's return whose script was damaged since cannot go on: the player is told
+// which file failed and how, and the screen hands the ended scenario back. A script that had
+// halted before is no failure.
+TEST_F(TAvgUnitLifecycle, AStoryWhoseScriptWentBadIsToldWhenItResumes)
+{
+    const std::string scripts = FileSource(&scripts_);
+    const std::string file = std::string(ScriptFile::FileName(1).c_str());
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a loaded game" : "a resumed one");
+        WriteScene("clickwait");
+        Start();
+        ASSERT_GE(FramesUntil([&] { return Wait() == WaitState::Click; }), 0);
+        WriteText("Scripts/" + file, "not a script");
+        Make();
+        ASSERT_TRUE(unit_->Initialize(&pictures_.Files()));
+        const TestSupport::CapturedApplication application;
+        if (load)
+            unit_->LoadResume();
+        else
+            unit_->Resume();
+        ASSERT_EQ(application.boxes.size(), 1u);
+        const std::string fault = "the script \"scr00001.dvo\" in \"" + scripts +
+                                  "\" is damaged (it is shorter than a script's header of 64 bytes)";
+        EXPECT_EQ(Joined(application.boxes[0].text),
+                  "The story cannot go on: " + (load ? "its scene \"s\" cannot start again: " + fault : fault) + ".");
+        Frames(2);
+        EXPECT_FALSE(unit_->IsRunning());
+    }
+    WriteScene("push 1");
+    Start();
+    ASSERT_FALSE(unit_->IsRunning());
+    const TestSupport::CapturedApplication application;
+    unit_->Resume();
+    EXPECT_TRUE(application.boxes.empty()) << "a script that ended as written";
 }
 
 // A script that fails ends the scenario as one that ends does, and keeps for the player's box

@@ -139,7 +139,9 @@ TEST_F(TAvgUnitScenario, AFailedAutomaticSaveIsToldAndTheGamePlaysOn)
     EXPECT_EQ(Wait(), WaitState::Choice);
     EXPECT_NE(std::find(host_.systemSounds.begin(), host_.systemSounds.end(), "SysSEErr"), host_.systemSounds.end());
     const std::filesystem::path file = folder_.Native() / "Saves" / "missing" / "TVQE00.sav";
-    EXPECT_NE(told.find("tvqe: the automatic save \"" + file.string() + "\" could not be written"), std::string::npos) << told;
+    EXPECT_NE(told.find("tvqe: the automatic save \"" + file.string() + "\" could not be written (No such file or directory)\n"),
+              std::string::npos)
+        << told;
 }
 
 TEST_F(TAvgUnitScenario, AQuickSaveAndQuickLoadReturnToTheSavedPage)

@@ -320,7 +320,7 @@ TEST_F(TSaveMenuTest, AFailedSaveOrLoadPlaysTheErrorAndKeepsTheSelection)
 }
 
 // A save that cannot be written is told on stderr like every other failed save, naming the slot's
-// file by its path on disk; a load that fails writes nothing.
+// file by its path on disk and why it failed; a load that fails writes nothing.
 TEST_F(TSaveMenuTest, AFailedSaveIsToldByItsPathOnDisk)
 {
     std::filesystem::create_directory(Path(4)); // a folder where the file would go
@@ -329,7 +329,8 @@ TEST_F(TSaveMenuTest, AFailedSaveIsToldByItsPathOnDisk)
     ClickRow(3);
     testing::internal::CaptureStderr();
     Click("SaveButton");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tvqe: the save \"" + Path(4).string() + "\" could not be written\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tvqe: the save \"" + Path(4).string() + "\" could not be written (Is a directory)\n");
 
     WriteSlot(2, 3);
     Open(TSaveMenu::kModeLoad);

@@ -68,7 +68,8 @@ TEST(SystemSave, EmptyMapGivesRawLength13500)
     EXPECT_EQ(RawLength(file), 13500u);
 }
 
-TEST(SystemSave, DamagedFilesAreRefusedAndNothingChanges)
+// Each damaged file is refused, says what is wrong with it, and leaves the records as they were.
+TEST(SystemSave, DamagedFilesAreRefusedSayWhyAndNothingChanges)
 {
     auto system = std::make_unique<TSystemState>(FilledSystemState());
     TReadMesTable map;
@@ -84,23 +85,28 @@ TEST(SystemSave, DamagedFilesAreRefusedAndNothingChanges)
     Bytes oversized = good;
     oversized.resize(12 + 1102544 + 1);
 
+    const std::string header = "it does not begin with a save's header";
+    const std::string coding = "its data does not decode";
     const struct {
         const char* name;
         Bytes file;
+        std::string why;
     } cases[] = {
-        {"empty", {}},
-        {"header only", Bytes(good.begin(), good.begin() + 12)},
-        {"truncated by one", Bytes(good.begin(), good.end() - 1)},
-        {"truncated by half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
-        {"trailing byte", [&] { Bytes f = good; f.push_back(0); return f; }()},
-        {"oversized", oversized},
-        {"magic flipped", flipped(1)},
-        {"version byte", withByte(5, 2)},
-        {"raw length flipped", flipped(8)},
-        {"data flipped early", flipped(14)},
-        {"data flipped in the middle", flipped(good.size() / 2)},
-        {"raw length below the system record", SystemFile(Bytes(raw.begin(), raw.begin() + 13491), 13491)},
-        {"raw length too large", SystemFile(Bytes(275637, 0), 275637)},
+        {"empty", {}, "its 0 bytes are too few for a system save"},
+        {"header only", Bytes(good.begin(), good.begin() + 12), coding},
+        {"truncated by one", Bytes(good.begin(), good.end() - 1), coding},
+        {"truncated by half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), coding},
+        {"trailing byte", [&] { Bytes f = good; f.push_back(0); return f; }(), coding},
+        {"oversized", oversized, "its 1102557 bytes are too many for a system save"},
+        {"magic flipped", flipped(1), header},
+        {"version byte", withByte(5, 2), header},
+        {"raw length flipped", flipped(8), coding},
+        {"data flipped early", flipped(14), coding},
+        {"data flipped in the middle", flipped(good.size() / 2), coding},
+        {"raw length below the system record", SystemFile(Bytes(raw.begin(), raw.begin() + 13491), 13491),
+         "it gives its data's length as 13491 bytes, where a system save holds 13492 to 275636"},
+        {"raw length too large", SystemFile(Bytes(275637, 0), 275637),
+         "it gives its data's length as 275637 bytes, where a system save holds 13492 to 275636"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,9 +115,29 @@ TEST(SystemSave, DamagedFilesAreRefusedAndNothingChanges)
         liveMap.SetScriptStamp(99, 1);
         liveMap.SetTextRead(99u << 16 | 5);
         const Bytes before = Snapshot(*live, liveMap);
-        EXPECT_FALSE(DecodeSystemSave(c.file, *live, liveMap));
+        std::string why;
+        EXPECT_FALSE(DecodeSystemSave(c.file, *live, liveMap, &why));
+        EXPECT_EQ(why, c.why);
         EXPECT_EQ(Snapshot(*live, liveMap), before);
     }
+}
+
+// Read from its file, a damaged save says the same, and one that is not there says nothing: no
+// save is no fault.
+TEST(SystemSave, AFileThatIsThereAndDoesNotReadSaysWhy)
+{
+    TempFolder folder;
+    auto system = std::make_unique<TSystemState>();
+    TReadMesTable map;
+    std::string why;
+    EXPECT_FALSE(LoadSystemData(folder.Name(), *system, map, &why));
+    EXPECT_EQ(why, "") << "no file";
+    WriteBytes(folder / "TVQESys.sav", Bytes(3, 'x'));
+    EXPECT_FALSE(LoadSystemData(folder.Name(), *system, map, &why));
+    EXPECT_EQ(why, "its 3 bytes are too few for such a file");
+    WriteBytes(folder / "TVQESys.sav", Bytes(3000, 'x'));
+    EXPECT_FALSE(LoadSystemData(folder.Name(), *system, map, &why));
+    EXPECT_EQ(why, "it does not begin with a save's header");
 }
 
 TEST(SystemSave, MissingFileOrFolderFails)
@@ -120,7 +146,9 @@ TEST(SystemSave, MissingFileOrFolderFails)
     auto system = std::make_unique<TSystemState>();
     TReadMesTable map;
     EXPECT_FALSE(LoadSystemData(folder.Name(), *system, map));
-    EXPECT_FALSE(SaveSystemData(folder.Name() + "missing\\", *system, map));
+    std::string why;
+    EXPECT_FALSE(SaveSystemData(folder.Name() + "missing\\", *system, map, &why));
+    EXPECT_EQ(why, "No such file or directory");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 

@@ -71,28 +71,33 @@ TEST(ScriptFileTest, EmptySectionsLoad)
     EXPECT_FALSE(script.TargetAt(0));
 }
 
-TEST(ScriptFileTest, EveryFaultFailsTheRead)
+// Every fault fails the read, and the read says what it found wrong, in the player's words.
+TEST(ScriptFileTest, EveryFaultFailsTheReadAndSaysWhy)
 {
     const Bytes good = Sample();
     const std::uint32_t code = 64, strings = static_cast<std::uint32_t>(good.size()) - 11;
+    const std::string size = std::to_string(good.size());
     const struct {
         const char* what;
         std::size_t offset;
         std::uint32_t value;
+        std::string fault;
     } cases[] = {
-        {"another script number", 8, 13},
-        {"code past the file", 32, 0x10000},
-        {"code offset past the file", 28, 0xFFFFFFF0},
-        {"targets past the file", 44, 1000},
-        {"strings past the file", 56, 1000},
-        {"more labels than blocks", 36, 3},
-        {"block size past the code", code, 1000},
-        {"block size below its header", code, 9},
-        {"name field past its block", code + 4, 200},
-        {"name not terminated", code + 4, 2},
-        {"more strings than records", 60, 3},
-        {"string length past the section", strings, 100},
-        {"string length below its header", strings, 2},
+        {"another script number", 8, 13, "its header names the script 13"},
+        {"code past the file", 32, 0x10000, "its code section of 65536 bytes at offset 64 runs past the end of the " + size + "-byte file"},
+        {"code offset past the file", 28, 0xFFFFFFF0,
+         "its code section of 39 bytes at offset 4294967280 runs past the end of the " + size + "-byte file"},
+        {"targets past the file", 44, 1000, "its target table of 1000 bytes at offset 103 runs past the end of the " + size + "-byte file"},
+        {"strings past the file", 56, 1000,
+         "its string section of 1000 bytes at offset " + std::to_string(strings) + " runs past the end of the " + size + "-byte file"},
+        {"more labels than blocks", 36, 3, "its code section ends before labelled block 3 of the 3 its header counts"},
+        {"block size past the code", code, 1000, "its labelled block 1 runs past the end of its code section"},
+        {"block size below its header", code, 9, "its labelled block 1 is smaller than its own name field"},
+        {"name field past its block", code + 4, 200, "its labelled block 1 is smaller than its own name field"},
+        {"name not terminated", code + 4, 2, "the name of its labelled block 1 does not end inside its name field"},
+        {"more strings than records", 60, 3, "its string section ends before string 3 of the 3 its header counts"},
+        {"string length past the section", strings, 100, "its string 1 runs past the end of its string section"},
+        {"string length below its header", strings, 2, "its string 1 is too short to hold its text's end"},
     };
     for (const auto& c : cases) {
         Bytes bad = good;
@@ -105,10 +110,15 @@ TEST(ScriptFileTest, EveryFaultFailsTheRead)
         ScriptFile script;
         EXPECT_FALSE(ReadScript(script, bad, 12)) << c.what;
         EXPECT_FALSE(script.IsLoaded()) << c.what;
+        EXPECT_EQ(script.Fault(), c.fault) << c.what;
     }
     ScriptFile script;
     EXPECT_FALSE(ReadScript(script, Bytes(good.begin(), good.begin() + 63), 12)) << "short header";
+    EXPECT_EQ(script.Fault(), "it is shorter than a script's header of 64 bytes");
     EXPECT_FALSE(ReadScript(script, good, -1)) << "negative number";
+    EXPECT_EQ(script.Fault(), "no script has a negative number");
+    EXPECT_TRUE(ReadScript(script, good, 12));
+    EXPECT_EQ(script.Fault(), "") << "a read that succeeds has no fault";
 }
 
 TEST(ScriptFileTest, StampNeedsAWholeHeaderNamingTheScript)

@@ -9,9 +9,11 @@
 #include "scenario/records/TReadMesTable.h"
 #include "scenario/records/TSystemState.h"
 #include "shell/GameExceptions.h"
+#include "shell/helpers/MissingFiles.h"
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,8 @@ protected:
         const auto& failure = engine_->GetFailure();
         return failure ? std::to_string(failure->script) + " " + std::to_string(failure->pc) + ": " + failure->what : "none";
     }
+    // The scripts' folder as the player's messages name it.
+    std::string Folder() const { return FileSource(&files_); }
     std::vector<std::int32_t> Stack() const
     {
         TGameState copy = state_;
@@ -368,11 +372,12 @@ TEST_F(TScriptEngineTest, CrossScriptCallsAndBadTargetsHalt)
 {
     const std::string far = ".script 2\n.stamp 22\nx: halt\nfar:\npush 42\nret\n";
     // Each call that cannot be made fails, and says why.
+    const std::string folder = Folder();
     const struct {
         const char* what;
         const char* target;
         bool returns;
-        const char* failure; // none when the call returns
+        std::string failure; // none when the call returns
     } cases[] = {
         {"lower case", "\"scr00002::far\"", true, "none"},
         {"capitals", "\"SCR2::far\"", true, "none"},
@@ -380,7 +385,8 @@ TEST_F(TScriptEngineTest, CrossScriptCallsAndBadTargetsHalt)
         {"no script digits", "\"scr::far\"", false, "the call leads to \"scr::far\", which names no script and label"},
         {"number too large", "\"scr65536::far\"", false, "the call leads to \"scr65536::far\", which names no script and label"},
         {"no separator", "\"scr00002far\"", false, "the call leads to \"scr00002far\", which names no script and label"},
-        {"missing script", "\"scr00003::far\"", false, "the call leads to \"scr00003::far\", whose script is missing or damaged"},
+        {"missing script", "\"scr00003::far\"", false,
+         "the call leads to \"scr00003::far\", but the script \"scr00003.dvo\" is missing from \"" + folder + "\""},
         {"missing label", "\"scr00002::near\"", false, "the call leads to \"scr00002::near\", a label its script does not have"},
         {"unknown kind", "target(3, \"scr00002::far\")", false, "the call's target record is of the unknown kind 3"},
         // Records outside the table, and a kind 1 record where no block starts.
@@ -424,7 +430,8 @@ TEST_F(TScriptEngineTest, AReturnIntoAScriptThatIsGoneFails)
     EXPECT_TRUE(engine_->Run());
     ASSERT_TRUE(engine_->GetFailure());
     EXPECT_EQ(engine_->GetFailure()->script, 2);
-    EXPECT_EQ(engine_->GetFailure()->what, "the return leads back into \"scr00001.dvo\", which is missing or damaged");
+    EXPECT_EQ(engine_->GetFailure()->what,
+              "the return cannot lead back: the script \"scr00001.dvo\" is missing from \"" + Folder() + "\"");
 }
 
 TEST_F(TScriptEngineTest, SceneStartInstructionRebuildsAndContinues)
@@ -446,12 +453,82 @@ TEST_F(TScriptEngineTest, SceneStartInstructionRebuildsAndContinues)
     EXPECT_EQ(screen_.rebuilds, 1);
     EXPECT_EQ(state_.GetSceneName(), "next");
     EXPECT_EQ(Stack(), Values{5});
-    EXPECT_EQ(Failed(), Failure(Entry("next") + 6 + 6,
-                                "the scene \"missing\" cannot start: the scene table does not have it, or its script is "
-                                "missing or damaged"));
+    EXPECT_EQ(Failed(), Failure(Entry("next") + 6 + 6, "the scene \"missing\" cannot start: the scene table \"Scene.tbl\" in \"" +
+                                                           Folder() + "\" does not have it"));
     // The next scene start clears the failure.
     ASSERT_TRUE(engine_->StartScene("s"));
     EXPECT_EQ(Failed(), "none");
+}
+
+// A scene that cannot start says why in the player's words: the scene the table lacks, or the
+// script file that is missing or damaged, with its folder and what is wrong with it; a restore or
+// resume whose script went bad since says the same. Each success clears the fault.
+TEST_F(TScriptEngineTest, WhatKeepsASceneFromStartingIsNamed)
+{
+    // Code alone after the header, longer than the header, so that half the file cuts into the code.
+    std::string text = ".script 1\n.scene \"s\" main\nmain:\n";
+    for (int i = 0; i < 20; ++i)
+        text += "push " + std::to_string(i) + "\n";
+    text += "clickwait\nhalt\n";
+    Load(text);
+    const auto file = folder_ / ScriptFile::FileName(1).c_str();
+    const Bytes good = ScenarioTest::ReadBytes(file);
+    const std::size_t code = good[32] | good[33] << 8;
+    ASSERT_EQ(good.size(), ScriptFile::HeaderSize + code) << "a script of its header and its code";
+    ASSERT_GT(good.size() / 2, ScriptFile::HeaderSize);
+    const std::string half = std::to_string(good.size() / 2);
+    const std::string damaged = "the script \"scr00001.dvo\" in \"" + Folder() + "\" is damaged (";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* scene;
+        std::string fault;
+        bool replays; // a restore: the header's stamp no longer reads, so the scene starts again
+    } cases[] = {
+        {"no such scene", [] {}, "nosuch", "the scene table \"Scene.tbl\" in \"" + Folder() + "\" does not have it", false},
+        {"missing", [&] { std::filesystem::remove(file); }, "s",
+         "the script \"scr00001.dvo\" is missing from \"" + Folder() + "\"", true},
+        {"cut in half", [&] { ScenarioTest::WriteBytes(file, Bytes(good.begin(), good.begin() + good.size() / 2)); }, "s",
+         damaged + "its code section of " + std::to_string(code) + " bytes at offset 64 runs past the end of the " + half +
+             "-byte file)",
+         false},
+        {"shorter than a header", [&] { ScenarioTest::WriteBytes(file, Bytes(good.begin(), good.begin() + 10)); }, "s",
+         damaged + "it is shorter than a script's header of 64 bytes)", true},
+        {"another script's header",
+         [&] {
+             Bytes other = good;
+             Set32(other, 8, 2);
+             ScenarioTest::WriteBytes(file, other);
+         },
+         "s", damaged + "its header names the script 2)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(text);
+        ASSERT_TRUE(engine_->StartScene("s"));
+        EXPECT_EQ(engine_->LoadFault(), "");
+        const TGameState saved = state_;
+        const TGameState savedStart = sceneStart_;
+        c.damage();
+        engine_ = NewEngine();
+        ASSERT_TRUE(engine_->LoadSceneTable());
+        EXPECT_FALSE(engine_->StartScene(c.scene));
+        EXPECT_EQ(engine_->LoadFault(), c.fault);
+        if (std::string(c.scene) != "s")
+            continue;
+        state_ = saved;
+        EXPECT_FALSE(engine_->Resume());
+        EXPECT_EQ(engine_->LoadFault(), c.fault) << "the resume";
+        EXPECT_TRUE(state_.GetHalt()) << "the resume";
+        state_ = saved;
+        sceneStart_ = savedStart;
+        EXPECT_FALSE(engine_->RestoreState());
+        EXPECT_EQ(engine_->LoadFault(), (c.replays ? "its scene \"s\" cannot start again: " : "") + c.fault) << "the restore";
+        EXPECT_TRUE(state_.GetHalt()) << "no code runs at a position whose script is gone";
+    }
+    Load(text);
+    ASSERT_TRUE(engine_->StartScene("s"));
+    EXPECT_EQ(engine_->LoadFault(), "");
 }
 
 TEST_F(TScriptEngineTest, RestoreContinuesOrReplaysTheScene)

@@ -161,7 +161,9 @@ TEST_F(TUserConfigTest, AFileThatCannotBeWrittenOrReadIsPassedOver)
     const AnsiString unreachable = folder_.Name("missing\\folder\\Tvqe.ini");
     TUserConfig config;
     config.MesBoxTrans = 70;
-    EXPECT_FALSE(SaveUserConfig(config, unreachable)) << "the caller is told";
+    std::string why;
+    EXPECT_FALSE(SaveUserConfig(config, unreachable, &why)) << "the caller is told";
+    EXPECT_EQ(why, "No such file or directory");
     EXPECT_NO_THROW(LoadUserConfig(config, unreachable));
     EXPECT_EQ(config.MesBoxTrans, 70);
 }
