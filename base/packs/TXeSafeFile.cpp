@@ -6,6 +6,7 @@
 #include "platform/classes/Format.h"
 #include "platform/fs/FileSystem.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -71,15 +72,24 @@ TXeSafeFile::~TXeSafeFile()
 
 bool TXeSafeFile::Commit()
 {
-    if (!stream_)
+    std::error_code ignored;
+    return Commit(ignored);
+}
+
+bool TXeSafeFile::Commit(std::error_code& error)
+{
+    if (!stream_) {
+        error = std::make_error_code(std::errc::bad_file_descriptor);
         return false;
+    }
     // A replaced file keeps its permissions.
-    std::error_code error;
-    const std::filesystem::file_status old = std::filesystem::status(FileSystem::NativePath(target_), error);
-    if (!error && std::filesystem::exists(old))
-        std::filesystem::permissions(FileSystem::NativePath(temporary_), old.permissions(), error);
+    std::error_code unknown;
+    const std::filesystem::file_status old = std::filesystem::status(FileSystem::NativePath(target_), unknown);
+    if (!unknown && std::filesystem::exists(old))
+        std::filesystem::permissions(FileSystem::NativePath(temporary_), old.permissions(), unknown);
     // The lock is held until the file has its target's name, so no other writer claims it.
     const bool renamed = FileSystem::RenameFile(temporary_, target_);
+    error = renamed ? std::error_code() : std::error_code(errno, std::generic_category());
     if (!renamed)
         FileSystem::DeleteFile(temporary_);
     stream_.reset();

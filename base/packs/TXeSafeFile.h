@@ -5,6 +5,7 @@
 #include "platform/classes/Stream.h"
 
 #include <memory>
+#include <system_error>
 
 class TXeSafeFile {
 public:
@@ -22,6 +23,8 @@ public:
     // Closes the temporary file and renames it over the target, which keeps its permissions. False
     // when the rename fails; the temporary file is then removed and the target is as it was.
     bool Commit();
+    // The same, telling in `error` why the rename failed.
+    bool Commit(std::error_code& error);
 
 private:
     AnsiString target_;

@@ -42,7 +42,7 @@ std::vector<DirEntry> List(std::string_view folder);
 
 bool CreateFolder(std::string_view name);
 bool DeleteFile(std::string_view name);
-// Replaces `to` atomically when it exists.
+// Replaces `to` atomically when it exists. False, with errno telling why, when it fails.
 bool RenameFile(std::string_view from, std::string_view to);
 
 // Folders in the ANSI backslash form, each ending in "\".

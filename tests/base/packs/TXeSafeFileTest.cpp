@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -70,6 +71,21 @@ TEST(TXeSafeFile, LeavesTheNamesOfLiveWritersAlone)
     EXPECT_EQ(Temporaries(folder), 2);
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(folder.Read("save.dat"), (Bytes{'f', 'i', 'r', 's', 't'}));
+}
+
+// A rename that fails (a folder has the target's name) says why, removes the temporary file and
+// leaves the target as it was.
+TEST(TXeSafeFile, ACommitThatFailsSaysWhy)
+{
+    const ScratchFolder folder;
+    folder.Write("save.dat/inside", {1});
+    TXeSafeFile file(folder.Name("save.dat"));
+    file.Stream().WriteBuffer("xyz", 3);
+    std::error_code error;
+    EXPECT_FALSE(file.Commit(error));
+    EXPECT_EQ(error, std::errc::is_a_directory) << error.message();
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Native() / "save.dat"));
+    EXPECT_EQ(Temporaries(folder), 0);
 }
 
 } // namespace
