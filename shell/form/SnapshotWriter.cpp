@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kSnapshotFiles = 999; // "Snap000.png" to "Snap998.png"
+constexpr std::chrono::milliseconds kToolLimit{2000}; // xclip and wl-copy need milliseconds
 
 // The first "Snap%03d.png" of the folder that does not exist; empty when all do.
 AnsiString NextSnapshotName(const AnsiString& folder)
@@ -134,9 +135,11 @@ void SnapshotWriter::Put(const Job& job) const
         WriteSnapshotFile(name, *png);
         return;
     }
-    if (CopyPngToClipboard(std::span<const std::uint8_t>(png->Memory(), static_cast<std::size_t>(png->GetSize()))))
+    const std::span<const std::uint8_t> bytes(png->Memory(), static_cast<std::size_t>(png->GetSize()));
+    if (CopyPngToClipboard(bytes, kToolLimit) == ClipboardCopy::Taken)
         return;
-    // No clipboard tool took it (none installed, no desktop): the snapshot still arrives, as a file.
+    // No clipboard tool took it (none installed, no desktop, none that answered): the snapshot
+    // still arrives, as a file.
     if (WriteSnapshotFile(name, *png))
         std::fprintf(stderr, "tvqe: no clipboard tool took the snapshot; it is in \"%s\"\n",
                      FileSystem::NativePath(name).c_str());
