@@ -86,7 +86,8 @@ TEST_F(ClipboardSinkTest, AToolThatDoesNotEndIsEndedWithAllItStartedAtTheLimit)
     for (const Case& c : cases) {
         const TestSupport::TempFolder toolFolder;
         const Tool tool(toolFolder.Path(), c.behaviour);
-        auto copy = std::async(std::launch::async, [this] { return CopyPngToClipboard(picture, std::chrono::milliseconds(300)); });
+        auto copy = std::async(std::launch::async,
+                               [this] { return CopyPngToClipboard(picture, std::chrono::milliseconds(300)); });
         const bool returned = copy.wait_for(kGenerous) == std::future_status::ready;
         if (!returned) // let the call go, so that the test fails instead of hanging
             for (const pid_t pid : tool.Running())
