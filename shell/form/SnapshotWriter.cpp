@@ -103,7 +103,8 @@ bool SnapshotWriter::Write(std::unique_ptr<TXeRGBBits> picture, bool toClipboard
         // A held key repeats: one line when presses begin to be dropped, one when they are taken again.
         if (queue_.size() >= options_.capacity) {
             if (dropped_++ == 0)
-                std::fprintf(stderr, "tvqe: %zu snapshots are waiting to be written; presses are dropped until one is\n",
+                std::fprintf(stderr,
+                             "tvqe: %zu snapshots are waiting to be written; presses are dropped until one is\n",
                              queue_.size());
             return false;
         }

@@ -380,8 +380,9 @@ TEST_F(GameStopEndToEnd, AClipboardToolThatNeverEndsDoesNotHoldTheEnd)
     fs::permissions(bin / "xclip", fs::perms::owner_all);
     const NotedProcesses tool(pids);
     const char* path = std::getenv("PATH");
+    const std::string searchPath = bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     Window game = 0;
-    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}));
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {"PATH=" + searchPath}));
     fs::remove(folder / "Tvqe.ini");
 
     // Print Screen in the game's window, sent as the keyboard's would be.

@@ -219,7 +219,7 @@ TEST_F(SnapshotWriterTest, AClipboardToolThatNeverEndsIsEndedAndThePicturesGoToF
 {
     using Tool = TestSupport::StandInClipboardTool;
     SetClipboardSink({}); // the desktop's tool, found on PATH
-    for (const Tool::Behaviour behaviour : {Tool::Behaviour::StaysAfterReading, Tool::Behaviour::LeavesAChildAfterReading}) {
+    for (const auto behaviour : {Tool::Behaviour::StaysAfterReading, Tool::Behaviour::LeavesAChildAfterReading}) {
         const TestSupport::TempFolder shots;
         const TestSupport::TempFolder toolFolder;
         const Tool tool(toolFolder.Path(), behaviour);
@@ -357,7 +357,8 @@ TEST_F(SnapshotWriterTest, AFileThatCannotBePutInPlaceIsToldAsUnwritten)
         const std::vector<std::string> told = Lines(testing::internal::GetCapturedStderr());
         ASSERT_TRUE(idle) << c.name;
         ASSERT_EQ(told.size(), 1u) << c.name << ": " << testing::PrintToString(told);
-        EXPECT_TRUE(Holds(told[0], SnapIn(shots.Path(), 0).string() + "\" could not be written: ")) << c.name << ": " << told[0];
+        const std::string unwritten = SnapIn(shots.Path(), 0).string() + "\" could not be written: ";
+        EXPECT_TRUE(Holds(told[0], unwritten)) << c.name << ": " << told[0];
         EXPECT_FALSE(Holds(told[0], "it is in")) << c.name << ": " << told[0];
         EXPECT_TRUE(std::filesystem::is_directory(SnapIn(shots.Path(), 0))) << c.name;
         EXPECT_TRUE(Others(shots.Path()).empty()) << c.name << ": " << testing::PrintToString(Others(shots.Path()));
