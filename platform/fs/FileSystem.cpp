@@ -323,7 +323,7 @@ bool RenameFile(std::string_view from, std::string_view to)
     const fs::path source = NativePath(from);
     const fs::path target = NativePath(to);
     const bool renamed = std::rename(source.c_str(), target.c_str()) == 0;
-    const int error = errno;
+    const int error = errno; // the listings' look at the disk must not hide why it failed
     NoteChanged(source);
     NoteChanged(target);
     errno = error;

@@ -1,23 +1,53 @@
-// The clipboard sink: a PNG picture piped to the desktop's clipboard tool.
+// The clipboard sink: a PNG picture piped to the desktop's clipboard tool, which is given a limit.
 #include "platform/system/ClipboardSink.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::mutex sinkMutex;
 ClipboardSink customSink;
+
+// A file descriptor, closed when it goes; -1 holds none.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    void Reset()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
 
 // The tool's command line for the desktop in use; empty without one.
 std::vector<std::string> ClipboardCommand()
@@ -29,13 +59,30 @@ std::vector<std::string> ClipboardCommand()
     return {};
 }
 
-// Sends everything to the tool's input; a socket rather than a pipe, so that a tool that ends
-// early gives an error instead of SIGPIPE.
-bool SendAll(int fd, std::span<const std::uint8_t> data)
+// The milliseconds left until `deadline`, for poll; 0 once it has passed.
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+// Sends everything to the tool's input, a non-blocking socket (rather than a pipe, so that a tool
+// that ends early gives an error instead of SIGPIPE), until the deadline; false when the tool
+// stopped reading or the deadline passed first.
+bool SendAll(int fd, std::span<const std::uint8_t> data, Clock::time_point deadline)
 {
     while (!data.empty()) {
-        const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return false;
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = poll(&ready, 1, left);
+        if (polled < 0 && errno != EINTR)
+            return false;
+        if (polled <= 0)
+            continue;
+        const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (sent <= 0)
             return false;
@@ -44,51 +91,104 @@ bool SendAll(int fd, std::span<const std::uint8_t> data)
     return true;
 }
 
-bool PipeToTool(std::span<const std::uint8_t> png)
+// Waits until the tool ends or the deadline passes: its wait status once it has ended (and is
+// reaped), nullopt while it still runs. A process descriptor tells the end without polling; where
+// the kernel gives none, the end is looked for every few milliseconds.
+std::optional<int> WaitForEnd(pid_t pid, Clock::time_point deadline)
 {
-    std::vector<std::string> command = ClipboardCommand();
-    if (command.empty())
-        return false;
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return false;
+    // Through syscall: the C library's declaration lacks C linkage in some versions.
+    const Descriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    for (;;) {
+        int status = 0;
+        const pid_t waited = waitpid(pid, &status, WNOHANG);
+        if (waited == pid)
+            return status;
+        if (waited < 0 && errno == ECHILD)
+            return 0; // reaped already (SIGCHLD ignored): it ended, and how is not known
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return std::nullopt;
+        if (ended.Get() >= 0) {
+            pollfd ready{ended.Get(), POLLIN, 0};
+            poll(&ready, 1, left);
+        } else {
+            std::this_thread::sleep_for(std::min(std::chrono::milliseconds(5), std::chrono::milliseconds(left)));
+        }
+    }
+}
+
+// Kills the tool with all it started, its process group, and reaps it.
+void EndTool(pid_t pid)
+{
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Starts the tool in a process group of its own, its input the socket `input`, its output
+// discarded; its process id, or -1 when it could not start.
+pid_t SpawnTool(std::vector<std::string> command, int input)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    bool sent = false;
-    if (rc == 0) {
-        sent = SendAll(fds[0], png);
-        shutdown(fds[0], SHUT_WR);
-    }
-    close(fds[0]);
-    if (rc != 0)
-        return false;
+    return rc == 0 ? pid : -1;
+}
+
+ClipboardCopy PipeToTool(std::span<const std::uint8_t> png, std::chrono::milliseconds limit)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::vector<std::string> command = ClipboardCommand();
+    if (command.empty())
+        return ClipboardCopy::Refused;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return ClipboardCopy::Refused;
+    Descriptor ours(fds[0]);
+    Descriptor theirs(fds[1]);
+    // Only our end waits no longer than the deadline; the tool reads its end as usual.
+    fcntl(ours.Get(), F_SETFL, fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
+    const pid_t pid = SpawnTool(std::move(command), theirs.Get());
+    theirs.Reset();
+    if (pid < 0)
+        return ClipboardCopy::Refused;
+    const bool sent = SendAll(ours.Get(), png, deadline);
+    shutdown(ours.Get(), SHUT_WR);
+    ours.Reset();
     // Both tools leave a child behind to serve the clipboard and end once they have read it all.
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const std::optional<int> status = WaitForEnd(pid, deadline);
+    if (!status) {
+        EndTool(pid);
+        return ClipboardCopy::TimedOut;
     }
-    return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return sent && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? ClipboardCopy::Taken : ClipboardCopy::Refused;
 }
 
 } // namespace
 
-bool CopyPngToClipboard(std::span<const std::uint8_t> png)
+ClipboardCopy CopyPngToClipboard(std::span<const std::uint8_t> png, std::chrono::milliseconds limit)
 {
     ClipboardSink sink;
     {
         std::lock_guard lock(sinkMutex);
         sink = customSink;
     }
-    return sink ? sink(png) : PipeToTool(png);
+    if (!sink)
+        return PipeToTool(png, limit);
+    return sink(png) ? ClipboardCopy::Taken : ClipboardCopy::Refused;
 }
 
 void SetClipboardSink(ClipboardSink sink)

@@ -318,9 +318,11 @@ void TGameForm::FormDestroy()
         return;
     FDestroyed = true;
     FormHide();
-    // No thread takes snapshots any more: the last ones are put in place before the game ends.
-    FSnapshots->Finish();
+    // The settings first, so that they are written whatever becomes of the snapshots.
     SaveIni();
+    // No thread takes snapshots any more: the last ones are put in place before the game ends,
+    // within the writer's limit however the clipboard tool behaves.
+    FSnapshots->Finish();
     if (FSoundChannels != nullptr) {
         FSoundChannels->StopBGM(false);
         FSoundChannels.reset(); // releases its sounds through the registry, which goes below

@@ -4,7 +4,8 @@
 // (at the title, in the story, under the close question) ends the game within seconds with status
 // 1, one line on stderr and its saves written, and the
 // next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
-// without a server the game says so and ends with status 1.
+// without a server the game says so and ends with status 1; a clipboard tool that never ends does
+// not hold the end that SIGTERM asks for.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
@@ -18,10 +19,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,8 @@
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include "tests/e2e/XWindows.h"
+
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -49,6 +54,8 @@ bool Eventually(const std::function<bool()>& done, Clock::duration limit = std::
 {
     return e2e::Eventually(done, limit);
 }
+
+bool IsPng(const std::string& bytes) { return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0; }
 
 // How many lines of `text` hold `word`.
 int LinesWith(const std::string& text, const std::string& word)
@@ -153,6 +160,39 @@ private:
     std::string name_;
 };
 
+// The processes listed in a file, one id a line, as a stand-in tool notes those it starts; those
+// still running are killed when the guard goes, so that a failed test leaves none behind.
+class NotedProcesses {
+public:
+    explicit NotedProcesses(fs::path list) : list_(std::move(list)) {}
+    ~NotedProcesses()
+    {
+        for (const pid_t pid : Running())
+            kill(pid, SIGKILL);
+    }
+    NotedProcesses(const NotedProcesses&) = delete;
+    NotedProcesses& operator=(const NotedProcesses&) = delete;
+
+    int Noted() const { return LinesWith(ReadText(list_), ""); }
+
+    // Those that still run; one that has ended but is not reaped yet (a zombie) counts as ended.
+    std::vector<pid_t> Running() const
+    {
+        std::vector<pid_t> running;
+        std::istringstream ids(ReadText(list_));
+        for (pid_t pid = 0; ids >> pid;) {
+            const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+            const std::size_t name = stat.rfind(')'); // the command's name may hold spaces and brackets
+            if (name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X')
+                running.push_back(pid);
+        }
+        return running;
+    }
+
+private:
+    fs::path list_;
+};
+
 class GameStopEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,8 +214,9 @@ protected:
     }
 
     // Starts the game in a window on `display` (SDL on X11; "" with SDL's choice of driver), its
-    // output into "output.txt" in its folder.
-    void StartGame(const std::string& display, const std::string& driver = "x11")
+    // output into "output.txt" in its folder, with the environment's `extra` changes.
+    void StartGame(const std::string& display, const std::string& driver = "x11",
+                   const std::vector<std::string>& extra = {})
     {
         // The X and D-Bus libraries that SDL loads keep a few allocations past their unloading,
         // where no suppression can name them: the unit tests check our own code for leaks.
@@ -183,6 +224,7 @@ protected:
         std::vector<std::string> changes{"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy",
                                          "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"};
         changes.push_back(driver.empty() ? "SDL_VIDEODRIVER" : "SDL_VIDEODRIVER=" + driver);
+        changes.insert(changes.end(), extra.begin(), extra.end());
         ASSERT_TRUE(process.Start(
             {.words = {(folder / "tvqe").string(), "-window"}, .environment = Environment(changes), .output = Output()}));
     }
@@ -225,11 +267,12 @@ protected:
         return capture && e2e::TitleShown([&](int x, int y) { return capture->At(origin.first + x, origin.second + y); });
     }
 
-    // Starts the game on a new server and waits until it shows its title menu.
-    void StartAtTheTitle(Window& game)
+    // Starts the game on a new server, with the environment's `extra` changes, and waits until it
+    // shows its title menu.
+    void StartAtTheTitle(Window& game, const std::vector<std::string>& extra = {})
     {
         ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-        StartGame(server.Name());
+        StartGame(server.Name(), "x11", extra);
         game = WaitForWindow();
         ASSERT_NE(game, 0u) << "the game ended before it showed a window: " << ReadText(Output());
         ASSERT_TRUE(Eventually([&] { return TitleOnScreen(game) || !process.Alive(); }) && process.Alive())
@@ -348,6 +391,62 @@ TEST_F(GameStopEndToEnd, WithoutADisplayTheGameSaysSoAndEnds)
                   1)
             << output;
     }
+}
+
+// A clipboard tool that takes the picture and never ends (a frozen X server, a tool or a wrapper
+// that stays in the foreground) does not hold the game's end: after Print Screen, SIGTERM ends the
+// game within seconds, with its settings written, the tool ended with all it started, and the
+// picture in "Snap000.png" instead, as stderr says.
+TEST_F(GameStopEndToEnd, AClipboardToolThatNeverEndsDoesNotHoldTheEnd)
+{
+    // The stand-in "xclip", first on the game's PATH, notes its process, reads the picture, notes a
+    // child that never ends and waits for it.
+    const fs::path bin = folder / "bin";
+    fs::create_directories(bin);
+    const fs::path pids = folder / "xclip.pids";
+    std::ofstream(bin / "xclip") << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\ncat > '"
+                                 << (folder / "xclip.png").string() << "'\nsleep 100000 &\necho $! >> '"
+                                 << pids.string() << "'\nwait\n";
+    fs::permissions(bin / "xclip", fs::perms::owner_all);
+    const NotedProcesses tool(pids);
+    const char* path = std::getenv("PATH");
+    const std::string searchPath = bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {"PATH=" + searchPath}));
+    fs::remove(folder / "Tvqe.ini");
+
+    // Print Screen in the game's window, sent as the keyboard's would be.
+    WithDisplay([game](Display* display) {
+        XSetInputFocus(display, game, RevertToParent, CurrentTime);
+        for (const bool press : {true, false}) {
+            XEvent event{};
+            event.xkey.type = press ? KeyPress : KeyRelease;
+            event.xkey.display = display;
+            event.xkey.window = game;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.time = CurrentTime;
+            event.xkey.keycode = XKeysymToKeycode(display, XK_Print);
+            event.xkey.same_screen = True;
+            XSendEvent(display, game, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        }
+        XSync(display, False);
+        return true;
+    });
+    ASSERT_TRUE(Eventually([&] { return tool.Noted() >= 2 || !process.Alive(); }) && process.Alive())
+        << "the clipboard tool did not read the picture: " << ReadText(Output());
+    EXPECT_TRUE(IsPng(ReadText(folder / "xclip.png")));
+
+    ASSERT_EQ(kill(process.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after SIGTERM while the clipboard tool runs";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
+    const std::string settings = ReadText(folder / "Tvqe.ini");
+    EXPECT_NE(settings.find("WindowMode=ON"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("FPSMode="), std::string::npos) << "the form's settings were not written: " << settings;
+    EXPECT_TRUE(Eventually([&] { return tool.Running().empty(); }, kEndLimit)) << "the clipboard tool is left";
+    EXPECT_TRUE(IsPng(ReadText(folder / "Snap000.png"))) << "the picture is not in Snap000.png";
+    const std::string output = ReadText(Output());
+    EXPECT_EQ(LinesWith(output, "clipboard tool"), 1) << output;
+    EXPECT_EQ(LinesWith(output, "Snap000.png"), 1) << output;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+#include <cstdlib>
+
 namespace TestSupport {
 
 ScopedAnsiCodePage::ScopedAnsiCodePage(int codePage) : saved_(CodePage::Ansi()) { CodePage::SetAnsi(codePage); }
@@ -10,6 +12,27 @@ ScopedAnsiCodePage::ScopedAnsiCodePage(int codePage) : saved_(CodePage::Ansi()) 
 ScopedAnsiCodePage::~ScopedAnsiCodePage() { CodePage::SetAnsi(saved_); }
 
 void ScopedAnsiCodePage::Set(int codePage) { CodePage::SetAnsi(codePage); }
+
+namespace {
+
+void SetEnvironment(const char* name, const std::optional<std::string>& value)
+{
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        saved_ = old;
+    SetEnvironment(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_, saved_); }
 
 CapturedApplication::CapturedApplication(int answer)
     : answer(answer), savedBox_(Application().OnMessageBox), savedShow_(Application().OnShowException),

@@ -1,6 +1,6 @@
 // Scope guards for the process-wide state tests change: the audio and video back ends, the ANSI
-// code page and the application hooks. Each restores what it changed when it goes, so a failed
-// assertion in the middle of a test leaves nothing behind for the tests after it.
+// code page, the environment and the application hooks. Each restores what it changed when it
+// goes, so a failed assertion in the middle of a test leaves nothing behind for the tests after it.
 #pragma once
 
 #include "platform/audio/AudioBackEnd.h"
@@ -8,6 +8,7 @@
 #include "platform/video/VideoBackEnd.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -60,6 +61,20 @@ public:
 private:
     Hook& slot_;
     Hook saved_;
+};
+
+// Sets the environment variable `name` to `value`, or removes it for nullopt, while it lives; the
+// value before comes back when it goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
 };
 
 // Replaces the application hooks with capturing ones while it lives: message boxes answer

@@ -93,6 +93,7 @@ TEST(TXeSafeFile, FailuresCarryTheSystemsReason)
     EXPECT_EQ(file.CommitError(), 0);
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(file.CommitError(), EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Native() / "save.dat")) << "the target stays as it was";
     EXPECT_EQ(Temporaries(folder), 0);
 }
 

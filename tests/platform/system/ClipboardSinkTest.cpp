@@ -1,65 +1,30 @@
 #include "platform/system/ClipboardSink.h"
 
+#include "support/Eventually.h"
+#include "support/ScopedState.h"
+#include "support/StandInClipboardTool.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Sets (or, with nullopt, unsets) an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
+using TestSupport::ScopedEnvironment;
+using Tool = TestSupport::StandInClipboardTool;
 
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+// A limit the stand-in tools that end never come near, even on a loaded machine.
+constexpr std::chrono::seconds kGenerous{60};
 
 class ClipboardSinkTest : public ::testing::Test {
 protected:
-    ClipboardSinkTest() { std::filesystem::create_directories(bin); }
-
-    // A stand-in for a clipboard tool that stores its arguments and its input.
-    void FakeTool(const std::string& name)
-    {
-        const auto path = bin / name;
-        std::ofstream(path) << "#!/bin/sh\necho \"$@\" > '" << (bin / "args").string() << "'\ncat > '"
-                            << (bin / "input").string() << "'\n";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    }
-
-    std::string Read(const char* name) const
-    {
-        std::ifstream file(bin / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
     const TestSupport::TempFolder folder;
-    const std::filesystem::path bin = folder.Path() / "bin";
     // A picture larger than a socket's buffer, so the tool has to read while it is sent.
     std::vector<std::uint8_t> picture = [] {
         std::vector<std::uint8_t> bytes(300000);
@@ -73,40 +38,65 @@ TEST_F(ClipboardSinkTest, TheDesktopsToolReceivesThePicture)
 {
     struct Case {
         const char* tool;
-        std::optional<std::string> wayland;
         const char* args;
     } cases[] = {
-        {"xclip", std::nullopt, "-selection clipboard -t image/png -i\n"},
-        {"wl-copy", "wayland-0", "--type image/png\n"},
+        {"xclip", "-selection clipboard -t image/png -i\n"},
+        {"wl-copy", "--type image/png\n"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(bin);
-        std::filesystem::create_directories(bin);
-        FakeTool(c.tool);
-        const ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
-        const ScopedEnv display("DISPLAY", ":99");
-        const ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
-        EXPECT_TRUE(CopyPngToClipboard(picture)) << c.tool;
-        EXPECT_EQ(Read("args"), c.args) << c.tool;
-        const std::string input = Read("input");
-        EXPECT_EQ(std::vector<std::uint8_t>(input.begin(), input.end()), picture) << c.tool;
+        const TestSupport::TempFolder toolFolder;
+        const Tool tool(toolFolder.Path(), Tool::Behaviour::Takes, c.tool);
+        EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Taken) << c.tool;
+        EXPECT_EQ(tool.Arguments(), c.args) << c.tool;
+        EXPECT_EQ(tool.Input(), picture) << c.tool;
     }
 }
 
-TEST_F(ClipboardSinkTest, WithoutADesktopOrItsToolThePictureIsDropped)
+TEST_F(ClipboardSinkTest, WithoutADesktopOrAWorkingToolThePictureIsRefused)
 {
     {
-        const ScopedEnv path("PATH", bin.string()); // no tool there
-        const ScopedEnv display("DISPLAY", ":99");
-        const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-        EXPECT_FALSE(CopyPngToClipboard(picture));
+        const ScopedEnvironment path("PATH", folder.Path().string()); // no tool there
+        const ScopedEnvironment display("DISPLAY", ":99");
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+        EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Refused);
     }
-    FakeTool("xclip");
-    const ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
-    const ScopedEnv display("DISPLAY", std::nullopt);
-    const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-    EXPECT_FALSE(CopyPngToClipboard(picture));
-    EXPECT_FALSE(std::filesystem::exists(bin / "input")) << "no tool runs without a desktop";
+    {
+        const Tool tool(folder.Path() / "failing", Tool::Behaviour::Fails);
+        EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Refused) << "the tool ended with status 1";
+    }
+    const Tool tool(folder.Path() / "no-desktop", Tool::Behaviour::Takes);
+    const ScopedEnvironment display("DISPLAY", std::nullopt);
+    EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Refused);
+    EXPECT_TRUE(tool.Input().empty()) << "no tool runs without a desktop";
+}
+
+// A tool that does not end (a frozen X server, a tool or a wrapper that stays in the foreground)
+// is ended at the limit with everything it started, and the call returns. The limit is short: the
+// tools here never end, whatever the machine's speed.
+TEST_F(ClipboardSinkTest, AToolThatDoesNotEndIsEndedWithAllItStartedAtTheLimit)
+{
+    struct Case {
+        const char* name;
+        Tool::Behaviour behaviour;
+    } cases[] = {
+        {"stays after reading", Tool::Behaviour::StaysAfterReading},
+        {"waits for a child after reading", Tool::Behaviour::LeavesAChildAfterReading},
+        {"never reads", Tool::Behaviour::NeverReads},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::TempFolder toolFolder;
+        const Tool tool(toolFolder.Path(), c.behaviour);
+        auto copy = std::async(std::launch::async,
+                               [this] { return CopyPngToClipboard(picture, std::chrono::milliseconds(300)); });
+        const bool returned = copy.wait_for(kGenerous) == std::future_status::ready;
+        if (!returned) // let the call go, so that the test fails instead of hanging
+            for (const pid_t pid : tool.Running())
+                kill(pid, SIGKILL);
+        const ClipboardCopy result = copy.get();
+        EXPECT_TRUE(returned) << c.name << ": the call waited for the tool";
+        EXPECT_EQ(result, ClipboardCopy::TimedOut) << c.name;
+        EXPECT_TRUE(TestSupport::Eventually([&] { return tool.Running().empty(); })) << c.name << ": the tool is left";
+    }
 }
 
 TEST_F(ClipboardSinkTest, AReplacedSinkTakesThePicture)
@@ -116,7 +106,9 @@ TEST_F(ClipboardSinkTest, AReplacedSinkTakesThePicture)
         seen = png.size();
         return true;
     });
-    EXPECT_TRUE(CopyPngToClipboard(picture));
+    EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Taken);
+    SetClipboardSink([](std::span<const std::uint8_t>) { return false; });
+    EXPECT_EQ(CopyPngToClipboard(picture, kGenerous), ClipboardCopy::Refused);
     SetClipboardSink({});
     EXPECT_EQ(seen, picture.size());
 }

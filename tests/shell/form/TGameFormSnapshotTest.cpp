@@ -7,6 +7,7 @@
 #include "platform/timer/headless/ManualTimer.h"
 #include "tests/shell/FormTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "support/Eventually.h"
 #include "support/HeldClipboard.h"
 #include "shell/form/SnapshotWriter.h"
 
@@ -237,15 +238,19 @@ TEST_F(TGameFormSnapshotTest, ASnapshotNoClipboardTakesGoesToAFile)
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
+// A program folder that cannot be written gets no file, and stderr says so.
 TEST_F(TGameFormSnapshotTest, AFolderThatCannotBeWrittenGetsNoFile)
 {
     FormServices services = Services();
     services.programFolder = folder.GameName() + "missing\\";
     form = std::make_unique<TGameForm>(nullptr, "Script", "Game", services, window.get());
     form->FormCreate();
-    form->TakeSnapshot(false); // skipped silently
+    testing::internal::CaptureStderr();
+    form->TakeSnapshot(false);
     WaitForSnapshots();
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+    EXPECT_NE(told.find("Snap000.png\" could not be written"), std::string::npos) << told;
 }
 
 TEST_F(TGameFormSnapshotTest, HotKeys)
@@ -404,6 +409,26 @@ TEST_F(TGameFormSnapshotTest, AFormDestroyedWithSnapshotsPendingWritesThemWhole)
             snapshots.push_back(entry.path().filename().string());
     std::ranges::sort(snapshots);
     EXPECT_EQ(snapshots, (std::vector<std::string>{"Snap000.png", "Snap001.png", "Snap002.png"}));
+}
+
+// The settings are written before the form waits for its snapshots: a clipboard tool that keeps
+// a picture cannot keep them from being written.
+TEST_F(TGameFormSnapshotTest, TheSettingsAreWrittenBeforeTheSnapshotsAreWaitedFor)
+{
+    CapEnable = 0;
+    Show();
+    clipboard.Hold();
+    PressPrintScreen();
+    ASSERT_TRUE(clipboard.WaitForHandOffs(1, kLimit));
+    const std::filesystem::path settings = folder.Path() / "Tvqe.ini";
+    std::filesystem::remove(settings);
+    auto destroyed = std::async(std::launch::async, [this] { form.reset(); });
+    const bool written = TestSupport::Eventually([&] { return std::filesystem::exists(settings); }, kLimit);
+    clipboard.Release();
+    destroyed.get();
+    EXPECT_TRUE(written) << "the settings waited for the clipboard tool";
+    const std::vector<std::uint8_t> text = ReadFile(settings);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("FPSMode=Full"), std::string::npos);
 }
 
 } // namespace
