@@ -1,6 +1,8 @@
 // The clipboard sink: a PNG picture piped to the desktop's clipboard tool, which is given a limit.
 #include "platform/system/ClipboardSink.h"
 
+#include "platform/system/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -28,26 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex sinkMutex;
 ClipboardSink customSink;
-
-// A file descriptor, closed when it goes; -1 holds none.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    void Reset()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The tool's command line for the desktop in use; empty without one.
 std::vector<std::string> ClipboardCommand()
@@ -97,7 +79,7 @@ bool SendAll(int fd, std::span<const std::uint8_t> data, Clock::time_point deadl
 std::optional<int> WaitForEnd(pid_t pid, Clock::time_point deadline)
 {
     // Through syscall: the C library's declaration lacks C linkage in some versions.
-    const Descriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    const FileDescriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
         int status = 0;
         const pid_t waited = waitpid(pid, &status, WNOHANG);
@@ -157,8 +139,8 @@ ClipboardCopy PipeToTool(std::span<const std::uint8_t> png, std::chrono::millise
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return ClipboardCopy::Refused;
-    Descriptor ours(fds[0]);
-    Descriptor theirs(fds[1]);
+    FileDescriptor ours(fds[0]);
+    FileDescriptor theirs(fds[1]);
     // Only our end waits no longer than the deadline; the tool reads its end as usual.
     fcntl(ours.Get(), F_SETFL, fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
     const pid_t pid = SpawnTool(std::move(command), theirs.Get());

@@ -1,6 +1,8 @@
 // BoxProcess: a message box shown by a process of its own, the game's executable started again.
 #include "platform/host/sdl/BoxProcess.h"
 
+#include "platform/system/FileDescriptor.h"
+
 #include <SDL.h>
 
 #include <cerrno>
@@ -151,25 +153,6 @@ bool WriteAll(int fd, const void* data, std::size_t size)
 }
 
 // ---- the game's side ----
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The box process, its request pipe's read end as descriptor 3 and its answer pipe's write end as
 // descriptor 4; -1 when it could not start.
@@ -332,17 +315,17 @@ int ShowInBoxProcess(const BoxRequest& request)
     int answerPipe[2];
     if (::pipe2(requestPipe, O_CLOEXEC) != 0)
         return 0;
-    Fd requestRead(requestPipe[0]);
-    Fd requestWrite(requestPipe[1]);
+    FileDescriptor requestRead(requestPipe[0]);
+    FileDescriptor requestWrite(requestPipe[1]);
     if (::pipe2(answerPipe, O_CLOEXEC) != 0)
         return 0;
-    Fd answerRead(answerPipe[0]);
-    Fd answerWrite(answerPipe[1]);
+    FileDescriptor answerRead(answerPipe[0]);
+    FileDescriptor answerWrite(answerPipe[1]);
     const pid_t pid = StartBoxProcess(requestRead.Get(), answerWrite.Get());
     if (pid < 0)
         return 0;
-    requestRead.Close();
-    answerWrite.Close();
+    requestRead.Reset();
+    answerWrite.Reset();
     const std::string bytes = Encode(request);
     // A box process that ended early must not end the game through a write to its pipe.
     sigset_t pipeSignal;
@@ -358,7 +341,7 @@ int ShowInBoxProcess(const BoxRequest& request)
     Reader reader(answerRead.Get());
     const std::optional<std::uint64_t> shown = sent ? reader.Number() : std::nullopt;
     const std::optional<std::uint64_t> button = shown ? reader.Number() : std::nullopt;
-    requestWrite.Close();
+    requestWrite.Reset();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
