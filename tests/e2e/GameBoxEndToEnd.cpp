@@ -30,9 +30,6 @@ using e2e::Eventually;
 using e2e::Named;
 using e2e::ReadText;
 
-// The game window's title, which its message boxes carry too.
-constexpr const char* kTitle = "Varunel Quindle";
-
 // A place on the X screen.
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
@@ -63,7 +60,10 @@ protected:
 
     // The viewable top-level windows, only those titled like the game when asked (the message
     // boxes carry their title as a UTF-8 property alone, which XFetchName does not read).
-    std::vector<Window> Viewable(bool titled) { return e2e::ViewableWindows(display, titled ? kTitle : nullptr); }
+    std::vector<Window> Viewable(bool titled)
+    {
+        return e2e::ViewableWindows(display, titled ? e2e::kWindowTitle : nullptr);
+    }
 
     // Whether the window shows a picture: a pixel of its grid that is not black. The game's window
     // is up, black, for a moment before the start-up picture, and shows the game's pictures once

@@ -60,8 +60,6 @@ using e2e::Near;
 using e2e::ReadText;
 using e2e::TitleShown;
 
-constexpr const char* kTitle = "Varunel Quindle";
-
 // Polls `done` until it holds or `limit` passes; most steps of the game come within 20 s.
 bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
 {
@@ -149,7 +147,7 @@ protected:
     {
         Window game = 0;
         Eventually([&] {
-            const auto windows = ViewableWindows(kTitle);
+            const auto windows = ViewableWindows(e2e::kWindowTitle);
             game = windows.empty() ? 0 : windows.front();
             return game != 0 || !process.Alive();
         });

@@ -39,7 +39,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using e2e::ReadText;
 
-constexpr const char* kTitle = "Varunel Quindle";
 // How long the game may take to end once a stop signal came.
 constexpr auto kEndLimit = std::chrono::seconds(5);
 
@@ -114,7 +113,7 @@ protected:
     {
         Window game = 0;
         Eventually([&] {
-            const std::vector<Window> windows = e2e::ViewableWindows(display, kTitle);
+            const std::vector<Window> windows = e2e::ViewableWindows(display, e2e::kWindowTitle);
             game = windows.empty() ? 0 : windows.front();
             return game != 0 || !process.Alive();
         });

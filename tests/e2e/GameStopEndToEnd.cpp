@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using e2e::ReadText;
 
-constexpr const char* kTitle = "Varunel Quindle";
 // How long the game may take to end once its display is gone or a stop signal came.
 constexpr auto kEndLimit = std::chrono::seconds(5);
 // How long the game may take to end when it finds no display at its start.
@@ -250,7 +249,7 @@ protected:
         Window game = 0;
         Eventually([&] {
             game = WithDisplay([](Display* display) {
-                const std::vector<Window> windows = e2e::ViewableWindows(display, kTitle);
+                const std::vector<Window> windows = e2e::ViewableWindows(display, e2e::kWindowTitle);
                 return windows.empty() ? 0 : windows.front();
             });
             return game != 0 || !process.Alive();

@@ -8,6 +8,9 @@
 
 namespace e2e {
 
+// The game window's title, which its message boxes carry too.
+constexpr const char* kWindowTitle = "Varunel Quindle";
+
 // A pixel of the game's client area, 0x00RRGGBB, by client coordinates.
 using At = std::function<std::uint32_t(int, int)>;
 
