@@ -773,4 +773,142 @@ TEST_F(GameEndToEnd, StartsFromAFolderItCannotWrite)
     EXPECT_TRUE(process.Alive()) << "the first copy goes on";
 }
 
+// ---- the close question over a story page ----
+
+// A rectangle of the X screen.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool Holds(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+// The pixels of the game's client area, outside the areas left out, where two captures differ.
+int ChangedOutside(const e2e::ScreenCapture& before, const e2e::ScreenCapture& now, std::pair<int, int> origin,
+                   std::initializer_list<ScreenArea> leftOut)
+{
+    const auto out = [&](int x, int y) {
+        return std::none_of(leftOut.begin(), leftOut.end(), [&](const ScreenArea& a) { return a.Holds(x, y); });
+    };
+    int changed = 0;
+    for (int y = origin.second; y < origin.second + 480; ++y)
+        for (int x = origin.first; x < origin.first + 640; ++x)
+            changed += out(x, y) && before.At(x, y) != now.At(x, y) ? 1 : 0;
+    return changed;
+}
+
+// The close question over a still story page: the page around the box stays as it was (no second,
+// dead picture of the box, however the box came to its place), a window that passes over the game
+// under the box leaves the game's picture whole, and a click on the game beside the box is not
+// acted on once the box is answered with no. A click after the box then turns the page.
+TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    // Without the frame-rate counter: nothing on a waiting page moves but the wait sign.
+    ASSERT_TRUE(process.Start({.words = {(folder / "tvqe").string(), "-window"}, .errors = StderrFile()}));
+    const Window game = WaitForWindow();
+    ASSERT_NE(game, 0u) << "the game ended before it showed a window";
+    ASSERT_TRUE(ScreenShows(game, TitleShown)) << "no title menu; the screen is in " << evidence;
+
+    // New Game, the opening movie skipped with a click, to the first page waiting.
+    ASSERT_TRUE(ClickAt(game, kStartX, kStartY));
+    auto lastClick = Clock::now();
+    std::vector<bool> first;
+    ASSERT_TRUE(ScreenShows(game, [&](const At& at) {
+        const bool due = Clock::now() - lastClick > std::chrono::seconds(3);
+        if (due && TitleShown(at)) {
+            ClickAt(game, kStartX, kStartY);
+            lastClick = Clock::now();
+        } else if (due && process.HoldsOpen("tvop.mpg")) {
+            ClickAt(game, 300, 462);
+            lastClick = Clock::now();
+        }
+        first = Ink(at);
+        return Waiting(at) && Count(first) > 100;
+    })) << "no text waiting in the message window; the screen is in " << evidence;
+
+    // The page as it stands, but for the wait sign's square (it blinks) and the game's cursor's
+    // (the system's pointer takes its place while a box is up).
+    const auto origin = ClientOrigin(game);
+    ASSERT_TRUE(Xdo("mousemove --sync " + std::to_string(origin.first + 600) + " " + std::to_string(origin.second + 40)));
+    const ScreenArea waitSign{origin.first + 540, origin.second + 395, 44, 40};
+    const ScreenArea cursor{origin.first + 590, origin.second + 30, 50, 50};
+    std::optional<e2e::ScreenCapture> page;
+    ASSERT_TRUE(Eventually([&] {
+        page = e2e::CaptureScreen();
+        const auto again = e2e::CaptureScreen();
+        return page && again && ChangedOutside(*page, *again, origin, {waitSign, cursor}) == 0;
+    })) << "the story page does not hold still";
+
+    e2e::RequestClose(display, game);
+    Window box = 0;
+    ASSERT_TRUE(Eventually([&] {
+        for (Window w : ViewableWindows(nullptr))
+            if (w != game && !e2e::Named(display, w, "Splash"))
+                box = w;
+        return box != 0 || !process.Alive();
+    })) << "no close question";
+    ASSERT_NE(box, 0u) << "the game ended instead of asking";
+    XWindowAttributes boxSize{};
+    ASSERT_NE(XGetWindowAttributes(display, box, &boxSize), 0);
+    const auto [boxX, boxY] = e2e::OnScreen(display, box);
+    // The page around the box.
+    const ScreenArea question{boxX, boxY, boxSize.width, boxSize.height};
+    const auto around = [&](const e2e::ScreenCapture& now) { return ChangedOutside(*page, now, origin, {waitSign, cursor, question}); };
+    for (int grab = 0; grab < 3; ++grab) {
+        const auto now = e2e::CaptureScreen();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(around(*now), 0) << "the page around the box changed; the screen is in " << e2e::SaveCapture(*now)
+                                   << ", before the box in " << e2e::SaveCapture(*page);
+    }
+
+    // A window passes over the game beside the box, and goes.
+    const int coverX = origin.first + 20, coverY = origin.second + 20;
+    XSetWindowAttributes plain{};
+    plain.override_redirect = True;
+    plain.background_pixel = 0x20C040;
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), coverX, coverY, 200, 150, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &plain);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    ASSERT_TRUE(Eventually([&] {
+        const auto now = e2e::CaptureScreen();
+        return now && now->At(coverX + 100, coverY + 75) == 0x20C040;
+    })) << "the passing window did not show";
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    std::optional<e2e::ScreenCapture> after;
+    EXPECT_TRUE(Eventually([&] {
+        after = e2e::CaptureScreen();
+        return after && around(*after) == 0;
+    })) << "the game's picture under the passing window was not drawn again; the screen is in "
+        << (after ? e2e::SaveCapture(*after).string() : "(no capture)");
+
+    // A click on the story beside the box, then no to the question.
+    ASSERT_TRUE(ClickAt(game, 300, 462));
+    XSetInputFocus(display, box, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(Xdo("key Escape"));
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<Window> windows = ViewableWindows(nullptr);
+        return std::find(windows.begin(), windows.end(), box) == windows.end() || !process.Alive();
+    })) << "the box did not go on Escape";
+    ASSERT_TRUE(process.Alive()) << "no ended the game";
+    // The page stays for a second and more of frames; a click now turns it.
+    const auto answered = Clock::now();
+    bool kept = true;
+    Eventually([&] {
+        const auto now = e2e::CaptureScreen();
+        if (now) {
+            const auto [ox, oy] = ClientOrigin(game);
+            kept = kept && Differences(first, Ink([&, ox = ox, oy = oy](int x, int y) { return now->At(ox + x, oy + y); })) < 100;
+        }
+        return !kept || Clock::now() - answered > std::chrono::milliseconds(1500);
+    });
+    EXPECT_TRUE(kept) << "the click beside the box turned the page after the box";
+    ASSERT_TRUE(ClickAt(game, 300, 462));
+    EXPECT_TRUE(ScreenShows(game, [&](const At& at) { return Differences(first, Ink(at)) > 100; }))
+        << "a click after the box did not turn the page; the screen is in " << evidence;
+}
+
 } // namespace

@@ -87,7 +87,10 @@ std::optional<ScreenCapture> ReadXwd(const std::filesystem::path& path)
 // Writes a capture as a PPM picture, to look at after a failure.
 std::filesystem::path SaveCapture(const ScreenCapture& capture)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("e2e-capture-" + std::to_string(getpid()) + ".ppm");
+    // Numbered, so that a failure can keep two pictures to compare.
+    static int saved = 0;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("e2e-capture-" + std::to_string(getpid()) + "-" + std::to_string(saved++) + ".ppm");
     std::ofstream file(path, std::ios::binary);
     file << "P6\n" << capture.width << " " << capture.height << "\n255\n";
     for (std::uint32_t c : capture.rgb) {

@@ -1,6 +1,7 @@
 // The SDL2 host: the UI thread's loop over the video service's SDL window, with its input translated.
 #include "platform/host/sdl/SdlHost.h"
 
+#include "platform/classes/CriticalSection.h"
 #include "platform/video/sdl/DisplayLoss.h"
 #include "platform/video/sdl/SdlVideo.h"
 
@@ -51,7 +52,7 @@ video::VideoWindow& SdlHost::Window()
 
 void SdlHost::InstallMessageBoxes()
 {
-    boxes_ = std::make_unique<SdlMessageBoxes>(*window_);
+    boxes_ = std::make_unique<SdlMessageBoxes>(*window_, [this] { WhileBoxUp(); });
 }
 
 void SdlHost::EndAfterDisplayLoss()
@@ -64,24 +65,60 @@ void SdlHost::PumpEvents(bool wait)
 {
     if (wait)
         window_->WaitForInput(kMaxWaitMs);
-    SDL_Event event;
-    bool have = SDL_PollEvent(&event) != 0;
     input_.SetView(window_->ClientSize(), window_->ShownSize());
-    std::vector<WindowEvent> translated;
-    while (have) {
-        if (!SplashEvent(event)) {
-            window_->HandleEvent(event);
-            songInput_.Feed(event);
-            translated.clear();
-            input_.Translate(event, translated);
-            for (const WindowEvent& e : translated)
-                Deliver(e);
+    // The events held while a box waited come first, in their order; a listener may ask a box
+    // that holds more meanwhile.
+    SDL_Event event;
+    for (;;) {
+        if (!held_.empty()) {
+            event = held_.front();
+            held_.erase(held_.begin());
+            Pass(event);
+        } else if (SDL_PollEvent(&event) != 0) {
+            Take(event);
+        } else {
+            break;
         }
-        have = SDL_PollEvent(&event) != 0;
     }
     window_->Present();
     if (boxes_)
         boxes_->ShowPointer();
+}
+
+void SdlHost::WhileBoxUp()
+{
+    // With a game lock held (a box asked inside the display switch) the window system is not
+    // reached at all: a lost connection would stop the thread there for good.
+    if (TCriticalSection::HeldByThisThread() != 0)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (SplashEvent(event))
+            continue;
+        window_->HandleEvent(event);
+        if (!SdlInput::BeginsInput(event))
+            held_.push_back(event);
+    }
+    window_->Present();
+}
+
+void SdlHost::Take(const SDL_Event& event)
+{
+    if (SplashEvent(event))
+        return;
+    window_->HandleEvent(event);
+    if (boxes_ && boxes_->Up() && SdlInput::BeginsInput(event))
+        return;
+    Pass(event);
+}
+
+void SdlHost::Pass(const SDL_Event& event)
+{
+    songInput_.Feed(event);
+    std::vector<WindowEvent> translated;
+    input_.Translate(event, translated);
+    for (const WindowEvent& e : translated)
+        Deliver(e);
 }
 
 void SdlHost::WindowCloser::operator()(SDL_Window* window) const

@@ -2,7 +2,11 @@
 //
 // Each turn takes SDL's queued events: the window handles its own (presenting, exposure), the
 // input translator (SdlInput) turns input, focus, enter/leave and close into window events for the
-// listener. Then the window presents what the drawing thread changed. Posted work wakes a waiting
+// listener. Then the window presents what the drawing thread changed. While a message box is up
+// the game takes no new input: presses, typing and motion aimed at its window are dropped (a click
+// beside the box must not act once the box is gone), releases still come so that nothing stays
+// held. A box asked on the UI thread keeps the loop's window work going while it waits (WhileBoxUp):
+// exposed parts are drawn again and input is dropped, the other events wait for the loop. Posted work wakes a waiting
 // loop through the window's wake descriptor, never through SDL, so that only the UI thread talks
 // to the window system. The close button is only reported (CloseRequest): the
 // listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
@@ -56,6 +60,14 @@ private:
     void EndAfterDisplayLoss() override;
     // Warps on the UI thread, through the picture's place in the window (scaled in full screen).
     void MovePointer(int x, int y) override;
+    // UI thread, while a box asked on it waits: takes the window's events, draws what was exposed
+    // and what changed, drops new input and keeps the rest for the loop.
+    void WhileBoxUp();
+    // An event seen for the first time: the start-up window's or the game window's own work, then,
+    // unless a box drops it, the listener.
+    void Take(const SDL_Event& event);
+    // Hands an event on to the song input and, translated, to the listener.
+    void Pass(const SDL_Event& event);
     // Handles the start-up window's own events (exposure); false for every other event.
     bool SplashEvent(const SDL_Event& event);
     void DrawSplash();
@@ -66,6 +78,8 @@ private:
 
     std::unique_ptr<video::SdlWindow> window_;
     std::unique_ptr<SdlMessageBoxes> boxes_; // ends before the window
+    // UI thread: events taken while a box asked on the UI thread waited, for the loop after it.
+    std::vector<SDL_Event> held_;
     SdlInput input_;
     // The song game's keyboard and joystick, fed from the same events.
     input::SdlSongInput songInput_{input::ProcessSongInput()};

@@ -34,6 +34,10 @@ public:
     void Translate(const SDL_Event& event, std::vector<WindowEvent>& out);
     // The virtual-key code of a key; 0 for a key that has none.
     static std::uint16_t VirtualKey(const SDL_Keysym& key);
+    // Whether the event starts an action or moves something: a key or button pressed, typed
+    // text, the pointer or a stick moved, the wheel turned. Releases end what a press began, so
+    // that nothing stays held when its press was taken.
+    static bool BeginsInput(const SDL_Event& event);
 
 private:
     void Key(const SDL_Event& event, std::vector<WindowEvent>& out) const;

@@ -55,8 +55,8 @@ int Show(std::uint64_t window, const std::string& text, const std::string& capti
 
 } // namespace
 
-SdlMessageBoxes::SdlMessageBoxes(video::SdlWindow& window)
-    : window_(window), uiThread_(std::this_thread::get_id()), xWindow_(XWindowOf(window.Native()))
+SdlMessageBoxes::SdlMessageBoxes(video::SdlWindow& window, std::function<void()> whileUp)
+    : window_(window), whileUp_(std::move(whileUp)), uiThread_(std::this_thread::get_id()), xWindow_(XWindowOf(window.Native()))
 {
     TApplication& application = Application();
     savedBox_ = application.OnMessageBox;
@@ -109,10 +109,7 @@ int SdlMessageBoxes::Ask(const std::string& text, const std::string& caption, in
     }
     // The box thread may outlive this call (an abandoned box): it keeps its own copies.
     auto show = [window = xWindow_, text, caption, flags] { return Show(window, text, caption, flags); };
-    std::function<void()> presenting;
-    if (uiThread)
-        presenting = [this] { window_.Present(); };
-    const int answer = ProcessBoxes().Ask(std::move(show), EscapeAnswer(flags), presenting);
+    const int answer = ProcessBoxes().Ask(std::move(show), EscapeAnswer(flags), uiThread ? whileUp_ : nullptr);
     --open_;
     if (uiThread)
         ShowPointer();

@@ -5,7 +5,8 @@
 // the box thread, so that a stop request abandons it. Neither thread calls SDL: SDL allows a box
 // only on the main thread or the parent window's, and the box process's main thread is that. The
 // buttons carry the game's words (BoxButtons). While the UI thread waits for an answer it keeps
-// presenting the window, so the game's picture behind the box stays current.
+// doing the window's work the host gives (drawing what was exposed and what changed, dropping new
+// input), so the game's picture behind the box stays whole and current.
 //
 // The game's window hides the system's pointer (the game draws its own); while a box is up the
 // system's pointer shows over it instead, set by the UI thread before the box process starts when
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,20 +34,24 @@ class SdlMessageBoxes {
 public:
     // Replaces Application()'s message-box and show-exception hooks with SDL message boxes over
     // `window`; where SDL cannot show a box, the hooks that were installed before answer instead.
-    // Call before other threads run; the destructor puts those hooks back.
-    explicit SdlMessageBoxes(video::SdlWindow& window);
+    // Call before other threads run; the destructor puts those hooks back. `whileUp` runs on the
+    // UI thread, about every 20 ms, while a box asked on it waits.
+    SdlMessageBoxes(video::SdlWindow& window, std::function<void()> whileUp);
     ~SdlMessageBoxes();
     SdlMessageBoxes(const SdlMessageBoxes&) = delete;
     SdlMessageBoxes& operator=(const SdlMessageBoxes&) = delete;
 
     // Shows the system's pointer over the window while a box is up, hides it otherwise.
     void ShowPointer();
+    // Any thread: whether a box is up.
+    bool Up() const { return open_ > 0; }
 
 private:
     // The box's answer; 0 when SDL could not show it.
     int Ask(const std::string& text, const std::string& caption, int flags);
 
     video::SdlWindow& window_;
+    std::function<void()> whileUp_;
     std::thread::id uiThread_;
     std::uint64_t xWindow_; // the window's X window, which the boxes are centred on; 0: none
     std::atomic<int> open_{0}; // the boxes up

@@ -236,3 +236,24 @@ TEST(SdlInput, FullScreenPositionsAreClientPositionsOfThePicture)
 }
 
 } // namespace
+
+// While a box is up the host drops what begins input and keeps what ends it, so that a press taken
+// before the box is released and nothing new acts once the box has gone.
+TEST(SdlInput, BeginningsOfInputAreToldFromTheirEnds)
+{
+    const struct {
+        Uint32 type;
+        bool begins;
+    } cases[] = {
+        {SDL_KEYDOWN, true},          {SDL_KEYUP, false},           {SDL_TEXTINPUT, true},
+        {SDL_MOUSEMOTION, true},      {SDL_MOUSEBUTTONDOWN, true},  {SDL_MOUSEBUTTONUP, false},
+        {SDL_MOUSEWHEEL, true},       {SDL_JOYBUTTONDOWN, true},    {SDL_JOYBUTTONUP, false},
+        {SDL_JOYAXISMOTION, true},    {SDL_CONTROLLERBUTTONDOWN, true}, {SDL_CONTROLLERBUTTONUP, false},
+        {SDL_WINDOWEVENT, false},     {SDL_QUIT, false},            {SDL_JOYDEVICEADDED, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = c.type;
+        EXPECT_EQ(host::SdlInput::BeginsInput(event), c.begins) << "event type 0x" << std::hex << c.type;
+    }
+}
