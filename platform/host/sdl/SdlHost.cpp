@@ -12,13 +12,6 @@
 
 namespace host {
 
-namespace {
-
-// The longest a waiting turn sleeps: a safety net, since posted work and presents wake it anyway.
-constexpr int kMaxWaitMs = 100;
-
-} // namespace
-
 std::unique_ptr<SdlHost> SdlHost::Create(video::SdlVideo& video, const std::string& utf8Title, video::Size client)
 {
     std::unique_ptr<video::SdlWindow> window = video.CreateWindow(utf8Title, client);
@@ -63,7 +56,7 @@ void SdlHost::EndAfterDisplayLoss()
 void SdlHost::PumpEvents(bool wait)
 {
     if (wait)
-        window_->WaitForInput(kMaxWaitMs);
+        window_->WaitForInput(static_cast<int>(longestWait_.count()));
     SDL_Event event;
     bool have = SDL_PollEvent(&event) != 0;
     input_.SetView(window_->ClientSize(), window_->ShownSize());

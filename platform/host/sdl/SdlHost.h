@@ -2,11 +2,14 @@
 //
 // Each turn takes SDL's queued events: the window handles its own (presenting, exposure), the
 // input translator (SdlInput) turns input, focus, enter/leave and close into window events for the
-// listener. Then the window presents what the drawing thread changed. Posted work wakes a waiting
-// loop through the window's wake descriptor, never through SDL, so that only the UI thread talks
-// to the window system. The close button is only reported (CloseRequest): the
-// listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
-// game draws its own cursor. Text input is off, so that an input method never takes the keys.
+// listener. Then the window presents what the drawing thread changed. A waiting turn wakes at once
+// for every input SDL reads: the window system's descriptor (X or Wayland) wakes it, and while a
+// pad is open the wait pumps SDL every millisecond, since SDL reads a joystick only in its pump
+// (SdlWindow::WaitForInput). Posted work and presents wake it through the window's wake descriptor,
+// never through SDL, so that only the UI thread talks to the window system. The close button is
+// only reported (CloseRequest): the listener decides and calls Quit. The system's pointer is hidden
+// over the host's windows: the game draws its own cursor. Text input is off, so that an input
+// method never takes the keys.
 //
 // Threads: as Host; Create and the destructor on the UI thread.
 #pragma once
@@ -17,6 +20,7 @@
 #include "platform/input/sdl/SdlSongInput.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +46,9 @@ public:
 
     const char* Name() const override { return "sdl"; }
     video::VideoWindow& Window() override;
+    // UI thread: the longest a waiting turn sleeps when nothing wakes it (100 ms; tests make it long
+    // to show what wakes it).
+    void SetLongestWait(std::chrono::milliseconds wait) { longestWait_ = wait; }
     // SDL message boxes centred on the window, until the host ends.
     void InstallMessageBoxes() override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
@@ -65,6 +72,8 @@ private:
     };
 
     std::unique_ptr<video::SdlWindow> window_;
+    // A safety net: posted work, presents and input wake a waiting turn anyway.
+    std::chrono::milliseconds longestWait_{100};
     std::unique_ptr<SdlMessageBoxes> boxes_; // ends before the window
     SdlInput input_;
     // The song game's keyboard and joystick, fed from the same events.
