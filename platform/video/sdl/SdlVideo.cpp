@@ -255,8 +255,9 @@ bool SdlVideo::Start()
     if (tried_)
         return started_;
     tried_ = true;
-    // Windows are presented through the window system's own framebuffer, which updates only the
-    // rectangles given; SDL would otherwise probe OpenGL for every window and may draw through it.
+    // Windows are presented through the window system's own framebuffer where it has one (X), which
+    // updates only the rectangles given; SDL would otherwise probe OpenGL for every window and may
+    // draw through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_ClearError();
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -274,6 +275,10 @@ bool SdlVideo::Start()
     }
     if (DriverName() == "x11")
         WatchXDisplayLoss();
+    // SDL's Wayland driver has no framebuffer of its own: its windows show only through SDL's
+    // texture framebuffer, an OpenGL renderer.
+    if (DriverName() == "wayland")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     return true;
 }
 
