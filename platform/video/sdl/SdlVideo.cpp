@@ -428,12 +428,12 @@ void SdlWindow::Wake()
 void SdlWindow::WaitForInput(int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Whatever SDL has taken in already comes first; its pump leaves Xlib's own queue empty,
+    // dispatches Wayland's and reads the open joysticks.
+    if (EventQueued())
+        return;
+    SDL_PumpEvents();
     for (;;) {
-        // Whatever SDL has taken in already comes first; its pump leaves Xlib's own queue empty,
-        // dispatches Wayland's and reads the open joysticks.
-        if (EventQueued())
-            return;
-        SDL_PumpEvents();
         if (EventQueued())
             return;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -441,10 +441,17 @@ void SdlWindow::WaitForInput(int timeoutMs)
             return;
         // What SDL makes only inside its pump has no descriptor to wake the wait: a pad's presses,
         // and on Wayland the repeats of a held key.
-        const bool pumpOnly = JoystickOpen() || (display_ != nullptr && KeyHeld());
+        const bool repeats = display_ != nullptr && KeyHeld();
+        const bool joysticks = JoystickOpen();
         const int step = static_cast<int>(left.count());
-        if (WaitReady(pumpOnly ? std::min(step, kPumpStepMs) : step))
+        if (WaitReady(repeats || joysticks ? std::min(step, kPumpStepMs) : step))
             return;
+        // Nothing came through the descriptors: only that can have come, and the joysticks alone
+        // are read without the window system's round of the whole pump.
+        if (repeats)
+            SDL_PumpEvents();
+        else if (joysticks)
+            SDL_JoystickUpdate();
     }
 }
 
