@@ -4,7 +4,7 @@
 // input translator (SdlInput) turns input, focus, enter/leave and close into window events for the
 // listener. Then the window presents what the drawing thread changed. A waiting turn wakes at once
 // for every input SDL reads: the window system's descriptor (X or Wayland) wakes it, and while a
-// pad is open the wait pumps SDL every millisecond, since SDL reads a joystick only in its pump
+// pad is open the wait reads the joysticks every millisecond, since SDL reads one only when asked
 // (SdlWindow::WaitForInput). Posted work and presents wake it through the window's wake descriptor,
 // never through SDL, so that only the UI thread talks to the window system. The close button is
 // only reported (CloseRequest): the listener decides and calls Quit. The system's pointer is hidden

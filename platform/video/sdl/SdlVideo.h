@@ -98,8 +98,9 @@ public:
     void Wake();
     // UI thread: waits up to `timeoutMs` until SDL has an event, the window system has input for
     // it (the X connection's or the Wayland display's descriptor) or Wake is called. SDL reads an
-    // open joystick only in its pump, and on Wayland repeats a held key there: meanwhile the wait
-    // pumps SDL every millisecond, as SDL's own wait does, so that a pad's press is taken at once.
+    // open joystick only when asked, and on Wayland repeats a held key only in its pump: meanwhile
+    // the wait reads the joysticks (or pumps SDL) every millisecond, as SDL's own wait does, so that
+    // a pad's press is taken at once.
     void WaitForInput(int timeoutMs);
 
     // UI thread: handles a window event of this window; true when the event was one of ours.
