@@ -13,13 +13,6 @@
 
 namespace host {
 
-namespace {
-
-// The longest a waiting turn sleeps: a safety net, since posted work and presents wake it anyway.
-constexpr int kMaxWaitMs = 100;
-
-} // namespace
-
 std::unique_ptr<SdlHost> SdlHost::Create(video::SdlVideo& video, const std::string& utf8Title, video::Size client)
 {
     std::unique_ptr<video::SdlWindow> window = video.CreateWindow(utf8Title, client);
@@ -64,7 +57,7 @@ void SdlHost::EndAfterDisplayLoss()
 void SdlHost::PumpEvents(bool wait)
 {
     if (wait)
-        window_->WaitForInput(kMaxWaitMs);
+        window_->WaitForInput(static_cast<int>(longestWait_.count()));
     input_.SetView(window_->ClientSize(), window_->ShownSize());
     // The events held while a box waited come first, in their order; a listener may ask a box
     // that holds more meanwhile.

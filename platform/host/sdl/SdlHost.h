@@ -5,12 +5,15 @@
 // listener. Then the window presents what the drawing thread changed. While a message box is up
 // the game takes no new input: presses, typing and motion aimed at its window are dropped (a click
 // beside the box must not act once the box is gone), releases still come so that nothing stays
-// held. A box asked on the UI thread keeps the loop's window work going while it waits (WhileBoxUp):
-// exposed parts are drawn again and input is dropped, the other events wait for the loop. Posted work wakes a waiting
-// loop through the window's wake descriptor, never through SDL, so that only the UI thread talks
-// to the window system. The close button is only reported (CloseRequest): the
-// listener decides and calls Quit. The system's pointer is hidden over the host's windows: the
-// game draws its own cursor. Text input is off, so that an input method never takes the keys.
+// held. A box asked on the UI thread keeps the loop's window work going while it waits
+// (WhileBoxUp): exposed parts are drawn again and input is dropped, the other events wait for the
+// loop. A waiting turn wakes at once for every input SDL reads: the window system's descriptor (X
+// or Wayland) wakes it, and while a pad is open the wait reads the joysticks every millisecond,
+// since SDL reads one only when asked (SdlWindow::WaitForInput). Posted work and presents wake it
+// through the window's wake descriptor, never through SDL, so that only the UI thread talks to the
+// window system. The close button is only reported (CloseRequest): the listener decides and calls
+// Quit. The system's pointer is hidden over the host's windows: the game draws its own cursor.
+// Text input is off, so that an input method never takes the keys.
 //
 // Threads: as Host; Create and the destructor on the UI thread.
 #pragma once
@@ -21,6 +24,7 @@
 #include "platform/input/sdl/SdlSongInput.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +50,9 @@ public:
 
     const char* Name() const override { return "sdl"; }
     video::VideoWindow& Window() override;
+    // UI thread: the longest a waiting turn sleeps when nothing wakes it (100 ms; tests make it long
+    // to show what wakes it).
+    void SetLongestWait(std::chrono::milliseconds wait) { longestWait_ = wait; }
     // SDL message boxes centred on the window, until the host ends.
     void InstallMessageBoxes() override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
@@ -77,6 +84,8 @@ private:
     };
 
     std::unique_ptr<video::SdlWindow> window_;
+    // A safety net: posted work, presents and input wake a waiting turn anyway.
+    std::chrono::milliseconds longestWait_{100};
     std::unique_ptr<SdlMessageBoxes> boxes_; // ends before the window
     // UI thread: events taken while a box asked on the UI thread waited, for the loop after it.
     std::vector<SDL_Event> held_;

@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 
+#include <wayland-client.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -21,6 +24,42 @@
 #include <SDL_syswm.h>
 
 namespace video {
+
+namespace {
+
+// The longest a wait sleeps between two of SDL's pumps while SDL makes input only inside its pump,
+// as SDL's own wait does then.
+constexpr int kPumpStepMs = 1;
+
+bool EventQueued()
+{
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+// Whether a joystick is open: SDL reads one only inside its pump, with no descriptor to wait on (a
+// virtual one has none at all).
+bool JoystickOpen()
+{
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0)
+        return false;
+    const int count = SDL_NumJoysticks();
+    for (int device = 0; device < count; ++device) {
+        if (SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device)) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+// Whether a key is down: on Wayland SDL repeats a held key itself, inside its pump.
+bool KeyHeld()
+{
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return std::any_of(keys, keys + count, [](Uint8 down) { return down != 0; });
+}
+
+} // namespace
 
 // Converts rows of the front buffer into a 32-bit window surface whose channels are whole bytes,
 // widening each channel the system's way (repeating its top bits), so the window shows exactly
@@ -216,8 +255,9 @@ bool SdlVideo::Start()
     if (tried_)
         return started_;
     tried_ = true;
-    // Windows are presented through the window system's own framebuffer, which updates only the
-    // rectangles given; SDL would otherwise probe OpenGL for every window and may draw through it.
+    // Windows are presented through the window system's own framebuffer where it has one (X), which
+    // updates only the rectangles given; SDL would otherwise probe OpenGL for every window and may
+    // draw through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_ClearError();
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -235,6 +275,10 @@ bool SdlVideo::Start()
     }
     if (DriverName() == "x11")
         WatchXDisplayLoss();
+    // SDL's Wayland driver has no framebuffer of its own: its windows show only through SDL's
+    // texture framebuffer, an OpenGL renderer.
+    if (DriverName() == "wayland")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     return true;
 }
 
@@ -324,8 +368,16 @@ SdlWindow::SdlWindow(SdlVideo& owner, SDL_Window* window, Size client)
     Front().Reset(client.width, client.height, owner.DesktopLayout().Valid() ? owner.DesktopLayout() : kLayoutX888);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
+        return;
+    if (info.subsystem == SDL_SYSWM_X11) {
         connectionFd_ = ConnectionNumber(info.info.x11.display);
+    } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // Waited on beside the wake descriptor, not through SDL's own wait: that one is woken from
+        // other threads by a request to the compositor, which only the UI thread may make.
+        display_ = info.info.wl.display;
+        connectionFd_ = wl_display_get_fd(display_);
+    }
 }
 
 SdlWindow::~SdlWindow()
@@ -375,23 +427,62 @@ void SdlWindow::Wake()
 
 void SdlWindow::WaitForInput(int timeoutMs)
 {
-    SDL_Event event;
-    // Whatever SDL has taken in already comes first; its pump leaves Xlib's own queue empty.
-    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Whatever SDL has taken in already comes first; its pump leaves Xlib's own queue empty,
+    // dispatches Wayland's and reads the open joysticks.
+    if (EventQueued())
         return;
     SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        return;
-    pollfd ready[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
-    const nfds_t count = connectionFd_ >= 0 ? 2 : 1;
+    for (;;) {
+        if (EventQueued())
+            return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        // What SDL makes only inside its pump has no descriptor to wake the wait: a pad's presses,
+        // and on Wayland the repeats of a held key.
+        const bool repeats = display_ != nullptr && KeyHeld();
+        const bool joysticks = JoystickOpen();
+        const int step = static_cast<int>(left.count());
+        if (WaitReady(repeats || joysticks ? std::min(step, kPumpStepMs) : step))
+            return;
+        // Nothing came through the descriptors: only that can have come, and the joysticks alone
+        // are read without the window system's round of the whole pump.
+        if (repeats)
+            SDL_PumpEvents();
+        else if (joysticks)
+            SDL_JoystickUpdate();
+    }
+}
+
+bool SdlWindow::WaitReady(int timeoutMs)
+{
+    // Without its descriptor nothing could end the wait early: a short sleep lets the turn look.
     if (wakeFd_ < 0) {
         SDL_Delay(static_cast<Uint32>(std::min(timeoutMs, 10)));
-        return;
+        return true;
     }
-    while (poll(ready, count, timeoutMs) < 0 && errno == EINTR) {
+    pollfd ready[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
+    const nfds_t count = connectionFd_ >= 0 ? 2 : 1;
+    // Wayland's descriptor is waited on as libwayland asks: prepared to read, which fails while
+    // events wait in its queue (then SDL's next pump dispatches them), with the requests sent.
+    if (display_ != nullptr) {
+        if (wl_display_prepare_read(display_) != 0)
+            return true;
+        wl_display_flush(display_);
     }
+    int readyCount = 0;
+    while ((readyCount = poll(ready, count, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    // SDL's pump reads what came, on the same thread.
+    if (display_ != nullptr)
+        wl_display_cancel_read(display_);
+    if (readyCount == 0)
+        return false;
     std::uint64_t wakes = 0;
-    [[maybe_unused]] const ssize_t taken = read(wakeFd_, &wakes, sizeof wakes);
+    if ((ready[0].revents & POLLIN) != 0)
+        [[maybe_unused]] const ssize_t taken = read(wakeFd_, &wakes, sizeof wakes);
+    return true;
 }
 
 void SdlWindow::ApplyFullScreen()

@@ -31,6 +31,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct wl_display;
 
 namespace video {
 
@@ -96,7 +97,10 @@ public:
     // Any thread: makes a waiting WaitForInput return.
     void Wake();
     // UI thread: waits up to `timeoutMs` until SDL has an event, the window system has input for
-    // it or Wake is called.
+    // it (the X connection's or the Wayland display's descriptor) or Wake is called. SDL reads an
+    // open joystick only when asked, and on Wayland repeats a held key only in its pump: meanwhile
+    // the wait reads the joysticks (or pumps SDL) every millisecond, as SDL's own wait does, so that
+    // a pad's press is taken at once.
     void WaitForInput(int timeoutMs);
 
     // UI thread: handles a window event of this window; true when the event was one of ours.
@@ -122,6 +126,9 @@ public:
 private:
     void ApplyFullScreen();
     bool Draw(SDL_Surface* target);
+    // Sleeps up to `timeoutMs` until the window system's descriptor has input or Wake is called;
+    // true when one of them ended it.
+    bool WaitReady(int timeoutMs);
 
     SdlVideo& owner_;
     SDL_Window* window_;
@@ -129,7 +136,8 @@ private:
     Size client_;
     std::thread::id uiThread_;
     int wakeFd_;            // an eventfd that Wake counts up
-    int connectionFd_ = -1; // the X connection's socket, -1 on another window system
+    int connectionFd_ = -1; // the X connection's or the Wayland display's socket; -1 on another system
+    wl_display* display_ = nullptr; // the Wayland display, null on another window system
     std::unique_ptr<RowConverter> converter_; // UI thread
     SDL_Surface* staging_ = nullptr;          // UI thread: the picture in the window's format, for scaling
     bool repaint_ = true;            // UI thread: the whole window must be drawn again

@@ -1,0 +1,158 @@
+// SdlHost on SDL's Wayland driver, in a compositor of the test's own: weston shown on the virtual X
+// server through its X11 back end, which passes the server's keys and clicks on to its clients.
+// xdotool types at the X server while the host's loop waits; the key and the click must wake it,
+// and a held key must repeat.
+// Skipped without weston or xdotool.
+#include "platform/host/sdl/SdlHost.h"
+#include "platform/video/sdl/SdlVideo.h"
+#include "support/Eventually.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using host::WindowEvent;
+using Kind = WindowEvent::Kind;
+using namespace std::chrono_literals;
+
+// A program the test started, with its output in `log`; killed and reaped when it goes.
+class Started {
+public:
+    Started(std::vector<std::string> words, const fs::path& log)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Started()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Contents(const fs::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WaylandInput, AKeyAndAClickWakeTheWaitingLoop)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server (run through run_display_e2e.sh)";
+    if (!TestSupport::HaveTool("weston") || !TestSupport::HaveTool("xdotool"))
+        GTEST_SKIP() << "weston or xdotool is not installed";
+    const TestSupport::TempFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path log = runtime.Path() / "weston.log";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    // The kiosk shell gives the one window the whole output and the keyboard focus.
+    const Started weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
+                          "--socket=tvqe-e2e", "--width=640", "--height=480", "--idle-time=0"},
+                         log);
+    ASSERT_TRUE(TestSupport::Eventually([&] { return fs::exists(runtime.Path() / "tvqe-e2e.lock") &&
+                                                     fs::exists(runtime.Path() / "tvqe-e2e"); },
+                                        30s))
+        << "weston did not start:\n" << Contents(log);
+    setenv("WAYLAND_DISPLAY", "tvqe-e2e", 1);
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+
+    video::SdlVideo video;
+    ASSERT_TRUE(video.Start()) << video.Failure() << "\n" << Contents(log);
+    ASSERT_EQ(video.DriverName(), "wayland");
+    std::unique_ptr<host::SdlHost> host = host::SdlHost::Create(video, "test", {640, 480});
+    ASSERT_NE(host, nullptr) << video.Failure();
+    // Nothing else wakes the loop here (no frames, no posted work): a key or click that arrives
+    // within seconds woke the wait itself, not its safety time-out.
+    host->SetLongestWait(60s);
+
+    // Each step's input is typed by xdotool after a pause in which the loop goes back to its wait.
+    std::vector<std::unique_ptr<Started>> typists;
+    const auto type = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"xdotool", "sleep", "0.3"});
+        typists.push_back(std::make_unique<Started>(std::move(words), runtime.Path() / "xdotool.log"));
+    };
+    std::optional<Clock::duration> keyTaken, clickTaken;
+    std::vector<Clock::time_point> heldKeyDowns; // when the held key's press and its repeats came
+    int repeatedWhileHeld = -1;                  // those that came well before its release
+    Clock::time_point typed;
+    host->SetListener([&](const WindowEvent& e) {
+        if (e.kind == Kind::Activate && typists.empty()) {
+            typed = Clock::now();
+            // The pointer goes over weston's window first: the X server gives keys to the window
+            // under it.
+            type({"mousemove", "320", "240", "sleep", "0.3", "key", "y"});
+        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && !keyTaken) {
+            keyTaken = Clock::now() - typed;
+            typed = Clock::now();
+            type({"click", "1"});
+        } else if (e.kind == Kind::MouseDown && keyTaken && !clickTaken) {
+            clickTaken = Clock::now() - typed;
+            // SDL repeats a held key itself on Wayland, with nothing from the compositor meanwhile.
+            type({"keydown", "y", "sleep", "1.5", "keyup", "y"});
+        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && clickTaken) {
+            heldKeyDowns.push_back(Clock::now());
+        } else if (e.kind == Kind::KeyUp && e.key == 'Y' && clickTaken) {
+            // Repeats that SDL makes only when the release wakes the loop all come at once with it.
+            repeatedWhileHeld = static_cast<int>(std::count_if(heldKeyDowns.begin(), heldKeyDowns.end(),
+                [released = Clock::now()](Clock::time_point t) { return t < released - 300ms; }));
+            host->Quit(0);
+        }
+    });
+    // A loop whose input never came ends at its first turn after the bound.
+    constexpr auto kBound = 10s;
+    const Clock::time_point start = Clock::now();
+    host->SetIdle([&] {
+        if (Clock::now() - start > 4 * kBound)
+            host->Quit(1);
+        return false;
+    });
+    EXPECT_EQ(host->Run(), 0) << "the key or the click did not come; weston's log:\n" << Contents(log);
+    ASSERT_TRUE(keyTaken.has_value()) << "the key never came";
+    EXPECT_LT(*keyTaken, kBound) << "the key came only with the wait's time-out";
+    ASSERT_TRUE(clickTaken.has_value()) << "the click never came";
+    EXPECT_LT(*clickTaken, kBound) << "the click came only with the wait's time-out";
+    // The compositor asks for repeats after 0.4 s, 40 a second: dozens while the key is held.
+    EXPECT_GE(repeatedWhileHeld, 5) << "a key held for 1.5 s was repeated only when released, "
+                                    << heldKeyDowns.size() << " presses at once";
+    host.reset();
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+} // namespace
