@@ -146,7 +146,7 @@ bool TXePack::LoadPack(const char* file)
         // An archive to be changed must be writable: it is replaced by a changed copy at EndPack.
         ownedArchive_ = std::make_unique<TFileStream>(file, (readOnly_ ? fmOpenRead : fmOpenReadWrite) | fmShareDenyWrite);
     } catch (const EStreamError& error) {
-        return Refuse("cannot be read (" + std::string(std::strerror(error.Error)) + ")");
+        return Refuse("cannot be read (" + (error.Error != 0 ? std::string(std::strerror(error.Error)) : error.Message) + ")");
     }
     archive_ = ownedArchive_.get();
     if (!LoadMain()) {

@@ -188,6 +188,14 @@ TEST_F(TXePackTest, CrcModesFindADamagedByteWhereTheyLook)
     EXPECT_TRUE(pack.LoadPack(packName.c_str()));
     EXPECT_EQ(messages.boxes.size(), 1u) << "nothing tested";
 
+    // Cut before its CRC: the directory is whole, so only the whole-file check misses it.
+    folder.Write("test.pak", Bytes(file.begin(), file.end() - 2));
+    EXPECT_TRUE(pack.LoadPack(packName.c_str()));
+    pack.SetCrcMode(cmPackAll);
+    EXPECT_FALSE(pack.LoadPack(packName.c_str()));
+    EXPECT_EQ(pack.LoadFault(), "is damaged (it ends before its CRC)");
+    folder.Write("test.pak", file);
+
     pack.SetCrcMode(cmEachFile);
     ASSERT_TRUE(pack.LoadPack(packName.c_str()));
     EXPECT_EQ(MakeStreamBytes(pack, "runs.bin"), Runs);
