@@ -71,17 +71,21 @@ bool TFileMan::BindOwnedPack(const std::function<bool(TXePack&)>& load)
 
 bool TFileMan::InitPack(const AnsiString& fileName)
 {
-    if (bound_)
-        Finish();
+    Finish();
     if (!::FileIsExist(fileName.c_str()))
         return false;
-    return BindOwnedPack([&](TXePack& pack) { return pack.OpenPack(fileName); });
+    return BindOwnedPack([&](TXePack& pack) {
+        if (pack.OpenPack(fileName))
+            return true;
+        failedPack_ = fileName;
+        packFault_ = pack.LoadFault();
+        return false;
+    });
 }
 
 bool TFileMan::InitPack(TXePack* pack)
 {
-    if (bound_)
-        Finish();
+    Finish();
     if (pack == nullptr)
         return false;
     pack_ = pack;
@@ -93,8 +97,7 @@ bool TFileMan::InitPack(TXePack* pack)
 
 bool TFileMan::InitPack(TStream* stream)
 {
-    if (bound_)
-        Finish();
+    Finish();
     return BindOwnedPack([&](TXePack& pack) { return pack.LoadPackStream(stream); });
 }
 
@@ -117,6 +120,8 @@ void TFileMan::Finish()
     else if (pack != nullptr)
         RemoveFreeNotification(pack);
     directory_.clear();
+    failedPack_.clear();
+    packFault_.clear();
     bound_ = false;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TXePack;
@@ -32,17 +33,24 @@ public:
     ~TFileMan() override;
 
     // Binds to the archive file (opened read-only, owned by this manager); false when it is missing
-    // or does not open.
+    // or does not open, the latter kept as the pack's fault.
     bool InitPack(const AnsiString& fileName);
     // Binds to an archive made elsewhere (not owned).
     bool InitPack(TXePack* pack);
     // Binds to an archive read from a stream the caller keeps.
     bool InitPack(TStream* stream);
-    // Binds to a folder ("" is the current folder); always true.
+    // Binds to a folder ("" is the current folder); always true. Right after an InitPack whose
+    // file did not open, the folder stands in for that pack, whose fault stays.
     bool InitDir(const AnsiString& folder);
-    // Unbinds; the stream records and a running search stay.
+    // Unbinds and forgets a pack's fault; the stream records and a running search stay.
     void Finish();
 
+    // The archive file that InitPack found and could not read, as it was named ("Script.pak"), and
+    // why, said of it (TXePack::LoadFault: "is damaged (...)"); both "" when there is none.
+    const AnsiString& FailedPack() const { return failedPack_; }
+    const std::string& PackFault() const { return packFault_; }
+
+    bool Bound() const { return bound_; }
     TXePack* Pack() const { return pack_; }
     // The folder as bound, without its trailing backslash.
     AnsiString Directory() const;
@@ -83,6 +91,8 @@ private:
     bool ownsPack_ = false;
     TXePack* pack_ = nullptr;
     AnsiString directory_;
+    AnsiString failedPack_;
+    std::string packFault_;
     std::vector<TFilePointer> pointers_;
     // The search: the folder listing (read when the first FindNext runs) or the pack index.
     bool folderSearchRunning_ = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -24,23 +25,37 @@ constexpr std::int64_t BrisaneExpansion = 32768 / 6 + 1;
 // The codec kind that decodes an entry type: 0 for LZ, 1 for block-sorting.
 int DecoderKind(int type) { return type == ptTovanu ? 0 : 1; }
 
-// Sizes that an entry of the data area can have, and ones its codec can produce.
-bool PlausibleRecord(const TXeFileTable& record, std::uint32_t dataSize)
+// "1 record", "6 records".
+std::string Records(std::int64_t count)
 {
+    return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// What is wrong with a record's sizes: "" when they are ones an entry of the data area can have
+// and its codec can produce.
+std::string RecordFault(const TXeFileTable& record, int index, std::uint32_t dataSize)
+{
+    std::string entry = "its record " + std::to_string(index);
+    if (!IsDeleted(record))
+        entry += " (\"" + std::string(FullName(record)) + "\")";
     if (record.Size > INT_MAX || record.CompSize > INT_MAX)
-        return false;
+        return entry + " claims " + std::to_string(std::max(record.Size, record.CompSize)) + " bytes, more than an entry can hold";
     if (std::uint64_t(record.Offset) + record.CompSize > dataSize)
-        return false;
+        return entry + " of " + std::to_string(record.CompSize) + " bytes at offset " + std::to_string(record.Offset) +
+               " runs past the end of the " + std::to_string(dataSize) + "-byte data area";
+    const auto claims = [&] {
+        return entry + " claims " + std::to_string(record.Size) + " bytes from " + std::to_string(record.CompSize) + " stored";
+    };
     switch (record.Comp) {
     case ptTovanu:
-        return record.Size <= record.CompSize * TovanuExpansion;
+        return record.Size <= record.CompSize * TovanuExpansion ? "" : claims() + ", more than its coding can give";
     case ptBrisane:
-        return record.Size <= record.CompSize * BrisaneExpansion;
+        return record.Size <= record.CompSize * BrisaneExpansion ? "" : claims() + ", more than its coding can give";
     case ptStored:
     case ptInverted:
-        return record.Size == record.CompSize;
+        return record.Size == record.CompSize ? "" : claims() + ", though it is not coded";
     default:
-        return true; // a type no decoder knows is read as its raw stored bytes
+        return ""; // a type no decoder knows is read as its raw stored bytes
     }
 }
 
@@ -107,17 +122,31 @@ void TXePack::ForgetArchive()
     modified_ = false;
 }
 
+bool TXePack::Refuse(std::string fault)
+{
+    loadFault_ = std::move(fault);
+    return false;
+}
+
+std::string TXePack::ReadFault() const
+{
+    const auto* file = dynamic_cast<const TFileStream*>(archive_);
+    return "cannot be read (" +
+           std::string(file != nullptr && file->LastError() != 0 ? std::strerror(file->LastError()) : "a read came short") + ")";
+}
+
 bool TXePack::LoadPack(const char* file)
 {
     if (archive_ != nullptr)
         EndPack();
+    loadFault_.clear();
     if (file == nullptr)
-        return false;
+        return Refuse("cannot be read (it has no name)");
     try {
         // An archive to be changed must be writable: it is replaced by a changed copy at EndPack.
         ownedArchive_ = std::make_unique<TFileStream>(file, (readOnly_ ? fmOpenRead : fmOpenReadWrite) | fmShareDenyWrite);
-    } catch (const EStreamError&) {
-        return false;
+    } catch (const EStreamError& error) {
+        return Refuse("cannot be read (" + (error.Error != 0 ? std::string(std::strerror(error.Error)) : error.Message) + ")");
     }
     archive_ = ownedArchive_.get();
     if (!LoadMain()) {
@@ -130,9 +159,9 @@ bool TXePack::LoadPack(const char* file)
             writing_ = std::make_unique<TXeSafeFile>(file);
             ownedArchive_->SetPosition(0);
             writing_->Stream().CopyFrom(*ownedArchive_, ownedArchive_->GetSize());
-        } catch (const Exception&) {
+        } catch (const Exception& error) {
             ForgetArchive();
-            return false;
+            return Refuse("cannot be copied to be changed (" + std::string(error.what()) + ")");
         }
         ownedArchive_.reset();
         archive_ = &writing_->Stream();
@@ -145,8 +174,11 @@ bool TXePack::LoadPackStream(TStream* stream)
 {
     if (archive_ != nullptr)
         EndPack();
-    if (!readOnly_ || stream == nullptr)
-        return false;
+    loadFault_.clear();
+    if (!readOnly_)
+        return Refuse("cannot be changed in a stream");
+    if (stream == nullptr)
+        return Refuse("cannot be read (there is no stream)");
     archive_ = stream;
     if (!LoadMain()) {
         ForgetArchive();
@@ -175,48 +207,63 @@ void TXePack::ClosePack()
 // directory inside the file.
 bool TXePack::LoadMain()
 {
+    std::int64_t fileSize = 0;
+    try {
+        fileSize = archive_->GetSize();
+    } catch (const EStreamError&) {
+        return Refuse(ReadFault());
+    }
+    if (fileSize == 0)
+        return Refuse("is damaged (it is empty)");
+    if (fileSize < XePackHeaderSize)
+        return Refuse("is damaged (it is shorter than a pack's header of " + std::to_string(XePackHeaderSize) + " bytes)");
     std::uint8_t bytes[XePackHeaderSize];
     if (!StreamRead(bytes, 0, XePackHeaderSize))
-        return false;
+        return Refuse(ReadFault());
     header_ = LoadPackHeader(bytes);
-    if (!ReadDirectory())
+    if (!ReadDirectory(fileSize))
         return false;
     const std::int64_t end = XePackHeaderSize + std::int64_t(header_.DataSize) +
                              std::int64_t(header_.Count) * XePackRecordSizeOf(header_.Version);
     const bool checked = header_.Version == XePackVersion300 || header_.Version == XePackVersion301;
-    if (crcMode_ == cmPackAll && checked && !CheckWholeCrc(end))
+    if (crcMode_ == cmPackAll && checked && !CheckWholeCrc(end, fileSize))
         return false;
     header_.Version = XePackVersion301;
     modified_ = false;
     return true;
 }
 
-bool TXePack::ReadDirectory()
+bool TXePack::ReadDirectory(std::int64_t fileSize)
 {
     const int recordSize = XePackRecordSizeOf(header_.Version);
-    if (recordSize == 0 || header_.Count < 0)
-        return false;
-    std::int64_t fileSize = 0;
-    try {
-        fileSize = archive_->GetSize();
-    } catch (const EStreamError&) {
-        return false;
+    if (recordSize == 0) {
+        // The magic is not required (old archives may lack it), but it tells damage from a newer version.
+        if (std::memcmp(header_.Magic, "XePack", sizeof header_.Magic) != 0)
+            return Refuse("is damaged (it does not begin with a pack's header)");
+        char version[8];
+        std::snprintf(version, sizeof version, "0x%04x", header_.Version);
+        return Refuse("cannot be read (its header gives the unknown version " + std::string(version) + ")");
     }
+    if (header_.Count < 0)
+        return Refuse("is damaged (its header gives a directory of " + Records(header_.Count) + ")");
     const std::int64_t start = XePackHeaderSize + std::int64_t(header_.DataSize);
     const std::int64_t length = std::int64_t(header_.Count) * recordSize;
-    if (start + length > fileSize || length > INT_MAX)
-        return false;
+    if (start + length > fileSize)
+        return Refuse("is damaged (its directory of " + Records(header_.Count) + " at offset " +
+                      std::to_string(start) + " runs past the end of the " + std::to_string(fileSize) + "-byte file)");
+    if (length > INT_MAX)
+        return Refuse("cannot be read (its directory of " + Records(header_.Count) + " is too large)");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     if (length > 0 && !StreamRead(bytes.data(), start, static_cast<int>(length)))
-        return false;
+        return Refuse(ReadFault());
     table_.clear();
     lowerNames_.clear();
     for (int i = 0; i < header_.Count; ++i) {
         const TXeFileTable record =
             LoadFileTable(std::span(bytes).subspan(static_cast<std::size_t>(i) * recordSize, static_cast<std::size_t>(recordSize)),
                           header_.Version);
-        if (!PlausibleRecord(record, header_.DataSize))
-            return false;
+        if (std::string fault = RecordFault(record, i, header_.DataSize); !fault.empty())
+            return Refuse("is damaged (" + fault + ")");
         table_.push_back(record);
         lowerNames_.push_back(IsDeleted(record) ? AnsiString() : PackLowerCase(FullName(record)));
     }
@@ -241,17 +288,17 @@ bool TXePack::WholeCrc(std::int64_t length, unsigned short& crc)
 }
 
 // The CRC-16 of bytes 0 .. length - 1 against the u16 after them.
-bool TXePack::CheckWholeCrc(std::int64_t length)
+bool TXePack::CheckWholeCrc(std::int64_t length, std::int64_t fileSize)
 {
+    if (fileSize < length + 2)
+        return Refuse("is damaged (it ends before its CRC)");
     unsigned short crc;
-    if (!WholeCrc(length, crc))
-        return false;
     std::uint8_t stored[2];
-    if (!StreamRead(stored, length, 2))
-        return false;
+    if (!WholeCrc(length, crc) || !StreamRead(stored, length, 2))
+        return Refuse(ReadFault());
     if (crc != (stored[0] | stored[1] << 8)) {
         ShowCrcError();
-        return false;
+        return Refuse("is damaged (its CRC does not match its contents)");
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // An open entry. The limit of reads and seeks is the decoded size when the entry is stored or was
@@ -48,6 +49,10 @@ public:
     bool LoadPack(const char* file);
     // Reads the archive from a stream the caller keeps; only when ReadOnly.
     bool LoadPackStream(TStream* stream);
+    // Why the last LoadPack or LoadPackStream failed, said of the archive, for a player or a game's
+    // maker: "is damaged (<the check that failed>)" or "cannot be read (<the system's reason>)";
+    // "" after one that succeeded.
+    const std::string& LoadFault() const { return loadFault_; }
     // A non-empty name loads it; an empty one closes the archive.
     bool OpenPack(const AnsiString& file);
     const AnsiString& PackName() const { return packName_; }
@@ -130,9 +135,13 @@ public:
 
 private:
     bool LoadMain();
-    bool ReadDirectory();
+    bool ReadDirectory(std::int64_t fileSize);
+    // Records why the archive did not load; always false.
+    bool Refuse(std::string fault);
+    // The fault of a read of the archive that failed.
+    std::string ReadFault() const;
     bool WholeCrc(std::int64_t length, unsigned short& crc);
-    bool CheckWholeCrc(std::int64_t length);
+    bool CheckWholeCrc(std::int64_t length, std::int64_t fileSize);
     bool CheckEntryCrc(const TXeFileTable& record);
     bool DecodeEntry(TStream* target, const TXeFileTable& record);
     void SetProgress(int percent);
@@ -162,6 +171,7 @@ private:
     int progress_ = 0;
     bool modified_ = false;
     AnsiString packName_;
+    std::string loadFault_;
     AnsiString fileName_;
     std::unique_ptr<TStream> fileStream_;
     TCrcCheck crc_;

@@ -15,7 +15,9 @@
 #include "shell/menus/ShellServices.h"
 #include "shell/sound/GameSoundChannels.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -27,7 +29,8 @@ constexpr int kFullGauge = 59;
 constexpr std::int32_t kFullLevel = 100;
 // The save menu's failure sound, which every failed save plays.
 constexpr const char* kSaveErrorSound = "SysSEErr";
-// What a system save the game could not read becomes before it is written over.
+// What a system save the game could not read becomes before it is written over: the first free of
+// "TVQESys.sav.bad", "TVQESys.sav.bad1", "TVQESys.sav.bad2" ...
 constexpr const char* kUnreadSuffix = ".bad";
 
 } // namespace
@@ -103,24 +106,28 @@ void TCommonThread::ReadSystemSave(TSystemState& system, TReadMesTable& readMes)
 void TCommonThread::KeepUnreadSystemSave(const AnsiString& folder, const std::string& why)
 {
     // A damaged save, or one from a newer build, holds the player's scores: the next save would
-    // destroy them, so the file moves aside first, over an older copy. The player hears of it.
-    const std::filesystem::path file = FileSystem::NativePath(SaveFilePath(folder, SystemSaveName));
-    std::filesystem::path kept = file;
-    kept += kUnreadSuffix;
-    std::error_code error;
-    std::filesystem::rename(file, kept, error);
-    FileSystem::NoteChanged(file);
-    FileSystem::NoteChanged(kept);
-    if (error)
-        std::fprintf(stderr,
-                     "tvqe: the system save \"%s\" cannot be read (%s), so its scores and read marks are not used; it "
-                     "could not be kept as \"%s\" (%s)\n",
-                     file.c_str(), why.c_str(), kept.c_str(), error.message().c_str());
-    else
+    // destroy them, so the file moves aside first, to a name of its own: a player who goes back and
+    // forth between builds keeps every one. The player hears of it.
+    const AnsiString file = SaveFilePath(folder, SystemSaveName);
+    AnsiString kept = file + kUnreadSuffix;
+    bool moved = FileSystem::RenameFileNoReplace(file, kept);
+    for (int number = 1; !moved && errno == EEXIST; ++number) {
+        kept = file + kUnreadSuffix + std::to_string(number);
+        moved = FileSystem::RenameFileNoReplace(file, kept);
+    }
+    const int error = errno;
+    const std::filesystem::path shown = FileSystem::NativePath(file);
+    const std::filesystem::path keptShown = FileSystem::NativePath(kept);
+    if (moved)
         std::fprintf(stderr,
                      "tvqe: the system save \"%s\" cannot be read (%s), so its scores and read marks are not used; it "
                      "is kept as \"%s\"\n",
-                     file.c_str(), why.c_str(), kept.c_str());
+                     shown.c_str(), why.c_str(), keptShown.c_str());
+    else
+        std::fprintf(stderr,
+                     "tvqe: the system save \"%s\" cannot be read (%s), so its scores and read marks are not used; it "
+                     "could not be kept as \"%s\" (%s)\n",
+                     shown.c_str(), why.c_str(), keptShown.c_str(), std::strerror(error));
 }
 
 // ---- the top of the thread ----

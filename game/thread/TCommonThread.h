@@ -68,7 +68,8 @@ protected:
     // The per-frame step (empty: none), guarded for the frame threads.
     void SetStep(THandler step);
     // Reads the system save "TVQESys.sav" into the records. One that is there and cannot be read
-    // is kept as "TVQESys.sav.bad", told on stderr with both files' paths and what is wrong.
+    // is kept as "TVQESys.sav.bad" (or, when that is taken, the first free of "TVQESys.sav.bad1",
+    // "TVQESys.sav.bad2" ...), told on stderr with both files' paths and what is wrong.
     void LoadSystem();
     // The player's settings file, written after the configuration menu and at the end, and the
     // system save (virtual: tests count the writes). A failed write is told on stderr with its
@@ -85,7 +86,8 @@ private:
     void ReleaseDialog();
     // Reads the system save into the records given; one that is there and does not read is kept.
     void ReadSystemSave(TSystemState& system, TReadMesTable& readMes);
-    // Moves the system save the game could not read (`why`) to "TVQESys.sav.bad" and says so.
+    // Moves the system save the game could not read (`why`) to the first free "TVQESys.sav.bad..."
+    // name, never over an earlier one, and says so.
     void KeepUnreadSystemSave(const AnsiString& folder, const std::string& why);
     void ReleaseMusic();
     // Request 2 or 3: the screens made again through black or white.

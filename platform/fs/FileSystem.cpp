@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -324,6 +325,25 @@ bool RenameFile(std::string_view from, std::string_view to)
     const fs::path target = NativePath(to);
     const bool renamed = std::rename(source.c_str(), target.c_str()) == 0;
     const int error = errno; // the listings' look at the disk must not hide why it failed
+    NoteChanged(source);
+    NoteChanged(target);
+    errno = error;
+    return renamed;
+}
+
+bool RenameFileNoReplace(std::string_view from, std::string_view to)
+{
+    const fs::path source = NativePath(from);
+    const fs::path target = NativePath(to);
+    bool renamed = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed && errno == EINVAL) {
+        struct stat there;
+        if (::lstat(target.c_str(), &there) == 0)
+            errno = EEXIST;
+        else if (errno == ENOENT)
+            renamed = std::rename(source.c_str(), target.c_str()) == 0;
+    }
+    const int error = errno;
     NoteChanged(source);
     NoteChanged(target);
     errno = error;

@@ -44,6 +44,9 @@ bool CreateFolder(std::string_view name);
 bool DeleteFile(std::string_view name);
 // Replaces `to` atomically when it exists; on failure errno says why.
 bool RenameFile(std::string_view from, std::string_view to);
+// Renames only when nothing is at `to`: false with errno EEXIST when something is, else as
+// RenameFile. On a file system that cannot refuse to replace, the check comes before the rename.
+bool RenameFileNoReplace(std::string_view from, std::string_view to);
 
 // Folders in the ANSI backslash form, each ending in "\".
 AnsiString CurrentFolder();

@@ -1,7 +1,6 @@
 #include "scenario/stage/BackgroundChoice.h"
 
 #include "platform/classes/Format.h"
-#include "shell/helpers/MissingFiles.h"
 
 namespace {
 
@@ -85,6 +84,6 @@ TBackgroundChoice ChooseBackground(int request, int stageMode, const std::functi
     if (FindPictureFile(p, kPlainPicture, exists, name))
         choice.file = name;
     else
-        ReportMissingFile("background", Format("bg%03d", p) + " (.bmp, .jpg, .png or .lzh)");
+        choice.missing = Format("bg%03d", p) + " (.bmp, .jpg, .png or .lzh)";
     return choice;
 }

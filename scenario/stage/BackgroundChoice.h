@@ -23,6 +23,9 @@ struct TBackgroundChoice {
     int tone = kToneNone;
     // The file to draw: the plain picture found, "Dammy.jpg" for a definition, or empty.
     AnsiString file;
+    // The plain picture looked for and not found, as the player is told of it ("bg009 (.bmp, .jpg,
+    // .png or .lzh)"); empty when one was found or none was looked for.
+    AnsiString missing;
     // PageWait of the block: 0 for a plain picture, 4 for a definition.
     int pageWait = 0;
     // Bit of the system record's seen set that the picture marks, or -1.

@@ -137,6 +137,8 @@ void TStageUnit::BuildBackground(bool twoScene)
 {
     const auto exists = [this](const AnsiString& name) { return FBGFiles.get()->FileIsExist(name); };
     TBackgroundChoice choice = ChooseBackground(FReqBG, FStageMode, exists);
+    if (!choice.missing.empty())
+        ReportUnopenedFile("background", choice.missing, FBGFiles.get());
     if (choice.weather == kWeatherSnow && FSnow == nullptr)
         choice.weather = kWeatherNone; // no snow picture, no snow
     FLastBG = FReqBG;
@@ -285,7 +287,7 @@ bool TStageUnit::LoadCharacterSheet(TCharStat& b, int n)
 {
     const AnsiString sheet = Format("chr%03d.png", n);
     if (!FCharFiles.get()->FileIsExist(sheet)) {
-        ReportMissingFile("character sheet", sheet);
+        ReportUnopenedFile("character sheet", sheet, FCharFiles.get());
         return false;
     }
     if (!DrawImageFile(b.Picture, b.Alpha, sheet, FCharFiles.get(), 0, 0) ||

@@ -26,6 +26,7 @@
 #include "shell/thread/TWaitThread.h"
 #include "shell/GameGlobals.h"
 #include "shell/helpers/GameErrorBox.h"
+#include "shell/helpers/MissingFiles.h"
 #include "sound/TDSound.h"
 
 #include <cstdio>
@@ -195,17 +196,18 @@ bool TGameForm::CreateRegistryAndFiles()
     ScriptFileMan = FScriptFileMan.get();
     FDataSource = FDataStem + ".pak";
     if (!DataFileMan->InitPack(FDataSource)) {
-        // A pack cut short or damaged gives way to the folder; the player hears why the data
-        // may be missing.
-        const AnsiString pack = FDataSource;
+        // A pack cut short or damaged gives way to the folder, and the player hears why. Without
+        // the folder the game stops on the pack's fault, which its box tells: the files that are
+        // asked for before that do not tell it again.
         FDataSource = FDataStem + "_Pak";
-        if (::FileIsExist(pack.c_str())) {
-            std::fprintf(stderr, "tvqe: the data pack \"%s\" cannot be read; using the folder \"%s\" instead\n",
-                         pack.c_str(), FDataSource.c_str());
-            if (!FileSystem::IsDirectory(FDataSource))
-                FDataFault = "the data pack \"" + pack + "\" is damaged (it cannot be read as a pack)";
-        }
         DataFileMan->InitDir(FDataSource);
+        const std::string fault = PackFaultText(DataFileMan);
+        if (!fault.empty() && FileSystem::IsDirectory(FDataSource)) {
+            std::fprintf(stderr, "tvqe: %s; the folder \"%s\" is used instead\n", fault.c_str(), FDataSource.c_str());
+        } else if (!fault.empty()) {
+            FDataFault = fault;
+            TellFileFaultElsewhere(fault);
+        }
     }
     BGMFileMan->InitDir("BGM");
     if (!FScriptStem.empty() && !ScriptFileMan->InitPack(FScriptStem + ".pak"))

@@ -3,6 +3,7 @@
 
 #include "base/packs/TFileMan.h"
 #include "base/packs/TXePack.h"
+#include "platform/fs/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,16 +37,15 @@ std::string Named(std::string_view kind, std::string_view name)
     return text;
 }
 
-} // namespace
-
-void ReportMissingFile(std::string_view kind, std::string_view name)
+// Whether the manager is bound to a folder that is there, which then stands in for a pack that did
+// not open.
+bool StandsIn(const TFileMan* files)
 {
-    std::string text = "the ";
-    text.append(kind).append(" \"").append(name).append("\" is missing");
-    std::string key(kind);
-    key.append(":").append(name);
-    ReportFileFault(key, text);
+    return files->Bound() && !files->ChkIsPack() &&
+           (files->Directory().empty() || FileSystem::IsDirectory(files->Directory()));
 }
+
+} // namespace
 
 void ReportFileFault(std::string_view key, const std::string& text)
 {
@@ -53,6 +53,11 @@ void ReportFileFault(std::string_view key, const std::string& text)
         watch->Note(text);
     if (FirstTime(std::string(key)))
         std::fprintf(stderr, "tvqe: %s\n", text.c_str());
+}
+
+void TellFileFaultElsewhere(std::string_view key)
+{
+    FirstTime(std::string(key));
 }
 
 AnsiString FileSource(const TFileMan* files)
@@ -64,11 +69,26 @@ AnsiString FileSource(const TFileMan* files)
     return source;
 }
 
+std::string PackFaultText(const TFileMan* files)
+{
+    if (files == nullptr || files->FailedPack().empty())
+        return {};
+    AnsiString pack = files->FailedPack();
+    std::replace(pack.begin(), pack.end(), '\\', '/');
+    return "the pack " + Quoted(pack) + " " + files->PackFault();
+}
+
 std::string UnopenedFileText(std::string_view kind, std::string_view name, const TFileMan* files)
 {
     const AnsiString source = FileSource(files);
-    if (files == nullptr || !files->FileIsExist(AnsiString(name)))
-        return Named(kind, name) + " is missing from " + Quoted(source);
+    if (files == nullptr || !files->FileIsExist(AnsiString(name))) {
+        const std::string pack = PackFaultText(files);
+        if (pack.empty())
+            return Named(kind, name) + " is missing from " + Quoted(source);
+        if (!StandsIn(files))
+            return Named(kind, name) + " cannot be read: " + pack;
+        return Named(kind, name) + " is missing from " + Quoted(source) + ", and " + pack;
+    }
     if (files->ChkIsPack())
         return DamagedFileText(kind, name, files, "its packed data does not unpack");
     return Named(kind, name) + " in " + Quoted(source) + " cannot be read";
@@ -84,7 +104,9 @@ std::string DamagedFileText(std::string_view kind, std::string_view name, const 
 void ReportUnopenedFile(std::string_view kind, std::string_view name, const TFileMan* files)
 {
     const std::string text = UnopenedFileText(kind, name, files);
-    ReportFileFault(text, text);
+    // Every file of a pack that did not open would tell the same fault: the pack is told once.
+    const std::string pack = PackFaultText(files);
+    ReportFileFault(!pack.empty() && !StandsIn(files) ? pack : text, text);
 }
 
 void ReportDamagedFile(std::string_view kind, std::string_view name, const TFileMan* files, std::string_view why)

@@ -141,7 +141,7 @@ GameSound* GameSoundChannels::LoadWhole(const AnsiString& fileName, TFileMan* fi
     const OpenedFile file(files, fileName);
     if (file.get() == nullptr) {
         if (files != nullptr)
-            ReportMissingFile("sound", fileName);
+            ReportUnopenedFile("sound", fileName, files);
         return nullptr;
     }
     try {
@@ -229,7 +229,7 @@ bool GameSoundChannels::OpenBGMTrack(int slot, std::int32_t track, bool loop, st
     ReleaseBGM(slot);
     TStream* file = bgmFiles_->Open(TrackFileName(track));
     if (file == nullptr) {
-        ReportMissingFile("music track", TrackFileName(track));
+        ReportUnopenedFile("music track", TrackFileName(track), bgmFiles_);
         return false;
     }
     GameSound* stream = nullptr;

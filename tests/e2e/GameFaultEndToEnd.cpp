@@ -1,10 +1,12 @@
 // The game executable on a virtual X server with a file it cannot use, as a player or a game's
 // maker meets it, run from a copy of the built game folder: a script cut in half in the unpacked
 // "Script_Pak" folder ends the story at New Game with a box narrower than the game's window and one
-// line on stderr that name the file, its folder and what is wrong with it; a system save of random
-// bytes is told on stderr by its path and kept as "TVQESys.sav.bad"; and in a folder the player may
-// not write, each save the game fails to write is told with the system's reason. Run under Xvfb (no
-// window manager); xdotool plays the player's clicks.
+// line on stderr that name the file, its folder and what is wrong with it; a script or background
+// pack cut in half is named as that pack with what is wrong with it, and a data pack of random
+// bytes is told once, by its box; a system save of random bytes is told on stderr by its path and
+// kept as "TVQESys.sav.bad", a second one beside it without replacing it; and in a folder the
+// player may not write, each save the game fails to write is told with the system's reason. Run
+// under Xvfb (no window manager); xdotool plays the player's clicks.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -153,11 +156,43 @@ protected:
     }
 
     // Sends SIGTERM: the game ends within seconds with status 0, a box it shows abandoned.
-    void StopAndExpectANormalEnd()
+    void StopAndExpectANormalEnd() { StopAndExpectStatus(0); }
+
+    // Sends SIGTERM: the game ends within seconds with `status` (1 for a game that stopped on a
+    // failure, whose box is abandoned).
+    void StopAndExpectStatus(int status)
     {
         ASSERT_EQ(kill(process.Pid(), SIGTERM), 0);
         ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after SIGTERM";
-        EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
+        EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == status)
+            << "status " << process.WaitStatus();
+    }
+
+    // Clicks New Game while the title shows (again every few seconds: a click during its fade-in
+    // is dropped) until `done` holds; false when the game ended or a minute passed first.
+    bool NewGameUntil(Window game, const std::function<bool()>& done)
+    {
+        auto lastClick = Clock::now() - std::chrono::seconds(10);
+        return Eventually([&] {
+            if (done() || !process.Alive())
+                return true;
+            if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
+                const auto [x, y] = e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY);
+                std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+                lastClick = Clock::now();
+            }
+            return false;
+        }) && done();
+    }
+
+    // The game's pack `name` cut in half; what is wrong with it, as the player is told.
+    std::string PackCutInHalf(const std::string& name) const
+    {
+        const fs::path pack = folder / name;
+        fs::resize_file(pack, fs::file_size(pack) / 2);
+        TXePack probe(nullptr);
+        EXPECT_FALSE(probe.OpenPack(FileSystem::FromNative(pack)));
+        return "the pack \"" + name + "\" " + probe.LoadFault();
     }
 
     // The script pack unpacked into the folder "Script_Pak", as a game's maker keeps it while
@@ -199,20 +234,8 @@ TEST_F(GameFaultEndToEnd, AScriptCutInHalfIsNamedWithItsFolderAndItsFault)
     ASSERT_NO_FATAL_FAILURE(Start());
     Window game = 0;
     ASSERT_TRUE(WaitForTitle(game)) << "no title menu: " << GameStderr();
-    // New Game, clicked again while the title stays: a click during its fade-in is dropped.
     Window box = 0;
-    auto lastClick = Clock::now() - std::chrono::seconds(10);
-    ASSERT_TRUE(Eventually([&] {
-        box = Box(game);
-        if (box != 0 || !process.Alive())
-            return true;
-        if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
-            const auto [x, y] = e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY);
-            std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
-            lastClick = Clock::now();
-        }
-        return false;
-    }) && box != 0) << "no box: " << GameStderr();
+    ASSERT_TRUE(NewGameUntil(game, [&] { return (box = Box(game)) != 0; })) << "no box: " << GameStderr();
 
     const Area window = Place(game);
     const Area shown = Place(box);
@@ -230,30 +253,98 @@ TEST_F(GameFaultEndToEnd, AScriptCutInHalfIsNamedWithItsFolderAndItsFault)
     ASSERT_NO_FATAL_FAILURE(StopAndExpectANormalEnd());
 }
 
+// Packs cut in half, with no folder in their place, as a broken download leaves them: at New Game
+// the script pack stops the game with a box, and the background pack lets the story play on
+// without its pictures; each is named once, as that pack with what is wrong with it, and no folder
+// the game looked in is blamed.
+TEST_F(GameFaultEndToEnd, PacksCutInHalfAreNamedAsThosePacks)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const struct {
+        std::string pack;
+        bool stops;       // with a box, and status 1 at the end
+        std::string said; // the line on stderr, before the pack's fault
+    } cases[] = {
+        {"Script.pak", true, "[Game Error] the game stopped: the scene table \"Scene.tbl\" cannot be read: "},
+        {"EvBG.pak", false, "tvqe: the background \"bg001 (.bmp, .jpg, .png or .lzh)\" cannot be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pack);
+        const std::string whole = ReadText(folder / c.pack);
+        const std::string fault = PackCutInHalf(c.pack);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Window game = 0;
+        ASSERT_TRUE(WaitForTitle(game)) << "no title menu: " << GameStderr();
+        ASSERT_TRUE(NewGameUntil(game, [&] { return !LinesWith(GameStderr(), c.pack).empty(); }))
+            << "nothing named " << c.pack << ": " << GameStderr();
+        if (c.stops)
+            EXPECT_TRUE(Eventually([&] { return Box(game) != 0; })) << "no box";
+        else
+            EXPECT_EQ(Box(game), 0u) << "a box";
+        ASSERT_TRUE(process.Alive()) << "the game waits at its box or plays on";
+        ASSERT_NO_FATAL_FAILURE(StopAndExpectStatus(c.stops ? 1 : 0));
+        const std::string stem = c.pack.substr(0, c.pack.find('.'));
+        EXPECT_EQ(LinesWith(GameStderr(), c.pack), std::vector<std::string>{c.said + fault});
+        EXPECT_EQ(LinesWith(GameStderr(), stem + "_Pak"), std::vector<std::string>{});
+        std::ofstream(folder / c.pack, std::ios::binary) << whole;
+    }
+}
+
+// A data pack of random bytes, with no folder in its place: the game stops as it starts with a box
+// that names the pack and what is wrong with it, and that is the only line about it on stderr.
+TEST_F(GameFaultEndToEnd, ADamagedDataPackIsToldOnce)
+{
+    std::mt19937 random(11);
+    std::string bytes(5000, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    std::ofstream(folder / "Game.pak", std::ios::binary) << bytes;
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Eventually([&] { return !LinesWith(GameStderr(), "Game.pak").empty() || !process.Alive(); }))
+        << GameStderr();
+    ASSERT_TRUE(process.Alive()) << "the game waits at its box: " << GameStderr();
+    ASSERT_NO_FATAL_FAILURE(StopAndExpectStatus(1));
+    const std::vector<std::string> told = LinesWith(GameStderr(), "Game.pak");
+    ASSERT_EQ(told.size(), 1u) << GameStderr();
+    EXPECT_EQ(told[0].rfind("[Game Error] ", 0), 0u) << told[0];
+    EXPECT_TRUE(told[0].ends_with(" could not be set up: the pack \"Game.pak\" is damaged (it does not begin with a pack's "
+                                  "header)")) << told[0];
+    EXPECT_EQ(LinesWith(GameStderr(), "Game_Pak"), std::vector<std::string>{});
+}
+
 // A system save of random bytes: stderr names it and the file it is kept as, both by their paths
 // on disk, with what is wrong, as the game starts; the kept file holds the bytes, and the game's
-// end writes a new system save it can read.
+// end writes a new system save it can read. A second one, from another build, is kept beside the
+// first without replacing it, and the line names the file it is really kept as.
 TEST_F(GameFaultEndToEnd, ADamagedSystemSaveIsToldByItsPathAndKept)
 {
     std::mt19937 random(7);
-    std::string bytes(3000, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random() & 0xFF);
-    std::ofstream(folder / "TVQESys.sav", std::ios::binary) << bytes;
+    std::vector<std::string> saves;
+    for (const char* kept : {"TVQESys.sav.bad", "TVQESys.sav.bad1"}) {
+        SCOPED_TRACE(kept);
+        std::string bytes(3000, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() & 0xFF);
+        saves.push_back(bytes);
+        std::ofstream(folder / "TVQESys.sav", std::ios::binary) << bytes;
 
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const std::string line = "tvqe: the system save \"" + (folder / "TVQESys.sav").string() +
-                             "\" cannot be read (it does not begin with a save's header), so its scores and read marks "
-                             "are not used; it is kept as \"" + (folder / "TVQESys.sav.bad").string() + "\"";
-    ASSERT_TRUE(Eventually([&] { return !LinesWith(GameStderr(), "TVQESys.sav").empty() || !process.Alive(); }));
-    EXPECT_EQ(LinesWith(GameStderr(), "TVQESys.sav"), std::vector<std::string>{line});
-    EXPECT_EQ(ReadText(folder / "TVQESys.sav.bad"), bytes);
-    ASSERT_NE(WaitForWindow(), 0u) << "the game ended before it showed a window: " << GameStderr();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const std::string line = "tvqe: the system save \"" + (folder / "TVQESys.sav").string() +
+                                 "\" cannot be read (it does not begin with a save's header), so its scores and read marks "
+                                 "are not used; it is kept as \"" + (folder / kept).string() + "\"";
+        ASSERT_TRUE(Eventually([&] { return !LinesWith(GameStderr(), "TVQESys.sav").empty() || !process.Alive(); }));
+        EXPECT_EQ(LinesWith(GameStderr(), "TVQESys.sav"), std::vector<std::string>{line});
+        EXPECT_EQ(ReadText(folder / kept), bytes);
+        ASSERT_NE(WaitForWindow(), 0u) << "the game ended before it showed a window: " << GameStderr();
 
-    ASSERT_NO_FATAL_FAILURE(StopAndExpectANormalEnd());
-    auto system = std::make_unique<TSystemState>();
-    TReadMesTable readMes;
-    EXPECT_TRUE(LoadSystemData(FileSystem::FromNative(folder), *system, readMes)) << "the game's own save is written";
+        ASSERT_NO_FATAL_FAILURE(StopAndExpectANormalEnd());
+        auto system = std::make_unique<TSystemState>();
+        TReadMesTable readMes;
+        EXPECT_TRUE(LoadSystemData(FileSystem::FromNative(folder), *system, readMes)) << "the game's own save is written";
+    }
+    EXPECT_EQ(ReadText(folder / "TVQESys.sav.bad"), saves.front()) << "the first one set aside stays";
 }
 
 // A folder the player may not write (a system-wide install): the game plays, and at its end each

@@ -52,6 +52,15 @@ protected:
         FileSystem::NoteChanged(file);
     }
 
+    // The game's pack `name` cut in half; what is wrong with it, as the player is told.
+    std::string PackCutInHalf(const char* name) const
+    {
+        CutInHalf(folder.Path() / name);
+        TXePack probe(nullptr);
+        EXPECT_FALSE(probe.OpenPack(FileSystem::FromNative(folder.Path() / name)));
+        return "the pack \"" + std::string(name) + "\" " + probe.LoadFault();
+    }
+
     // The title after its opening call, then New Game.
     bool StartNewGame()
     {
@@ -92,6 +101,33 @@ TEST_F(DamagedFilesTest, PicturesItCanDoWithoutAreNamedAndTheGamePlaysOn)
         EXPECT_NE(at, std::string::npos) << line << "in:\n" << said;
         EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "once: " << line;
     }
+}
+
+// A data pack cut in half, with no folder in its place, ends the game as it starts with a Game
+// Error that names the pack and what is wrong with it; the files asked for before that do not
+// tell it again on stderr, nor blame a folder the game looked in.
+TEST_F(DamagedFilesTest, ADataPackCutInHalfIsToldOnceByItsGameError)
+{
+    const std::string fault = PackCutInHalf("Game.pak");
+    testing::internal::CaptureStderr();
+    Open(TGameThread::Start);
+    const bool ended = RunToEnd();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    const std::string failure = window->Form()->GameFailure();
+    EXPECT_TRUE(failure.ends_with(" could not be set up: " + fault)) << failure;
+    EXPECT_EQ(said.find("Game.pak"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Game_Pak"), std::string::npos) << said;
+}
+
+// A script pack cut in half ends the game at New Game, naming the pack and what is wrong with it
+// instead of a folder the game looked in.
+TEST_F(DamagedFilesTest, AScriptPackCutInHalfEndsTheGameNamingIt)
+{
+    const std::string fault = PackCutInHalf("Script.pak");
+    ASSERT_TRUE(StartNewGame());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(window->Form()->GameFailure(), "the game stopped: the scene table \"Scene.tbl\" cannot be read: " + fault);
 }
 
 // A scene table that does not read ends the game at New Game; the Game Error names the table and

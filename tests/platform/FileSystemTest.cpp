@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,25 @@ TEST_F(FileSystemTest, ListTimesRenameAndDelete)
     EXPECT_TRUE(FileSystem::IsFile(base + "sub\\moved.TXT"));
     EXPECT_TRUE(FileSystem::DeleteFile(base + "sub\\MOVED.txt"));
     EXPECT_FALSE(FileSystem::Exists(base + "sub\\moved.txt"));
+}
+
+// A rename that must not replace: a name that is taken, however it is spelled, is refused with
+// EEXIST and both files stay as they were; a free name takes the file.
+TEST_F(FileSystemTest, RenameWithoutReplacingRefusesATakenName)
+{
+    std::ofstream(root / "Sub" / "Kept.bad") << "first";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    errno = 0;
+    EXPECT_FALSE(FileSystem::RenameFileNoReplace(base + "sub\\file.txt", base + "SUB\\KEPT.BAD"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read(root / "Sub" / "Kept.bad"), "first");
+    EXPECT_EQ(read(root / "Sub" / "File.TXT"), "hello");
+    ASSERT_TRUE(FileSystem::RenameFileNoReplace(base + "sub\\file.txt", base + "Sub\\Kept.bad1"));
+    EXPECT_FALSE(FileSystem::Exists(base + "sub\\file.txt"));
+    EXPECT_EQ(read(root / "Sub" / "Kept.bad1"), "hello");
 }
 
 TEST_F(FileSystemTest, ProgramAndTempFolders)

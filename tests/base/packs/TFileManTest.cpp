@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -210,6 +211,49 @@ TEST_F(TFileManTest, BindingFailuresLeaveTheManagerUnbound)
     EXPECT_FALSE(man.InitPack(folder.Name("junk.pak")));
     EXPECT_EQ(man.Pack(), nullptr);
     EXPECT_FALSE(man.InitPack(static_cast<TXePack*>(nullptr)));
+}
+
+// A pack that is there and does not open is kept with its fault while the folder bound in its place
+// stands in for it, so that what the folder lacks can be blamed on the pack; a pack that is simply
+// not there has no fault, and any other binding forgets it.
+TEST_F(TFileManTest, APackThatDoesNotOpenIsKeptWithItsFault)
+{
+    const Bytes whole = folder.Read("Data.pak");
+    folder.Write("Half.pak", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+    EXPECT_FALSE(man.InitPack(folder.Name("half.PAK")));
+    EXPECT_EQ(man.FailedPack(), folder.Name("half.PAK")) << "named as asked";
+    EXPECT_TRUE(man.PackFault().starts_with("is damaged (its directory of 3 records at offset ")) << man.PackFault();
+    EXPECT_TRUE(man.PackFault().ends_with(" runs past the end of the " + std::to_string(whole.size() / 2) + "-byte file)"))
+        << man.PackFault();
+    EXPECT_FALSE(man.Bound());
+    ASSERT_TRUE(man.InitDir(folder.Name("Data")));
+    EXPECT_TRUE(man.Bound());
+    EXPECT_EQ(man.FailedPack(), folder.Name("half.PAK")) << "the folder stands in for the pack";
+    EXPECT_FALSE(man.PackFault().empty());
+
+    const struct {
+        const char* what;
+        std::function<void()> bind;
+    } forgetting[] = {
+        {"another folder", [&] { man.InitDir(folder.Name("Data\\Sub")); }},
+        {"a pack that opens", [&] { ASSERT_TRUE(man.InitPack(folder.Name("Data.pak"))); }},
+        {"a pack that is not there", [&] { ASSERT_FALSE(man.InitPack(folder.Name("missing.pak"))); }},
+        {"a stream", [&] {
+             TMemoryStream stream;
+             stream.LoadFromFile(folder.Name("Data.pak"));
+             ASSERT_TRUE(man.InitPack(&stream));
+             man.Finish();
+         }},
+        {"the end of the binding", [&] { man.Finish(); }},
+    };
+    for (const auto& c : forgetting) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(man.InitPack(folder.Name("Half.pak")));
+        ASSERT_TRUE(man.InitDir(folder.Name("Data")));
+        c.bind();
+        EXPECT_EQ(man.FailedPack(), "");
+        EXPECT_EQ(man.PackFault(), "");
+    }
 }
 
 TEST_F(TFileManTest, BindsToAStreamOrAnArchiveMadeElsewhere)

@@ -182,10 +182,19 @@ TEST_F(TXePackTest, CrcModesFindADamagedByteWhereTheyLook)
     EXPECT_EQ(messages.boxes[0].caption, "CRCｴﾗｰ");
     EXPECT_EQ(messages.boxes[0].flags, mbIconStop);
     EXPECT_FALSE(pack.IsOpen());
+    EXPECT_EQ(pack.LoadFault(), "is damaged (its CRC does not match its contents)");
 
     pack.SetCrcMode(cmNon);
     EXPECT_TRUE(pack.LoadPack(packName.c_str()));
     EXPECT_EQ(messages.boxes.size(), 1u) << "nothing tested";
+
+    // Cut before its CRC: the directory is whole, so only the whole-file check misses it.
+    folder.Write("test.pak", Bytes(file.begin(), file.end() - 2));
+    EXPECT_TRUE(pack.LoadPack(packName.c_str()));
+    pack.SetCrcMode(cmPackAll);
+    EXPECT_FALSE(pack.LoadPack(packName.c_str()));
+    EXPECT_EQ(pack.LoadFault(), "is damaged (it ends before its CRC)");
+    folder.Write("test.pak", file);
 
     pack.SetCrcMode(cmEachFile);
     ASSERT_TRUE(pack.LoadPack(packName.c_str()));
@@ -486,43 +495,79 @@ TEST_F(TXePackTest, StreamArchivesAreReadOnly)
     EXPECT_GT(stream.GetSize(), 0) << "the caller's stream outlives the archive";
 }
 
-TEST_F(TXePackTest, DamagedArchivesFailCleanly)
+// An archive cut short, patched or of random bytes does not load, and the pack says which check
+// failed, in words a player or a game's maker can act on; a load that succeeds clears it.
+TEST_F(TXePackTest, DamagedArchivesFailCleanlyAndSayWhy)
 {
     ASSERT_TRUE(BuildPack(folder, packName, Sample(), 1));
     const Bytes good = folder.Read("test.pak");
     const std::uint32_t dataSize = good[8] | good[9] << 8 | good[10] << 16 | std::uint32_t(good[11]) << 24;
     const std::size_t directory = 16 + dataSize;
-    auto loads = [&](const Bytes& bytes) {
-        folder.Write("bad.pak", bytes);
-        TXePack pack(nullptr);
-        return pack.LoadPack(folder.Name("bad.pak").c_str());
-    };
-    for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{16}, directory, good.size() - 40})
-        EXPECT_FALSE(loads(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)))) << "cut at " << cut;
+    TXePack reader(nullptr);
+    ASSERT_TRUE(reader.LoadPack(packName.c_str()));
+    const TXeFileTable textEntry = *reader.FileTable(reader.CheckFileName("Text.TXT"));
+    reader.ClosePack();
+    const std::string textSize = std::to_string(textEntry.CompSize), textAt = std::to_string(textEntry.Offset);
+    const auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
     auto patched = [&](std::size_t at, std::uint32_t value) {
         Bytes bytes = good;
         for (int i = 0; i < 4; ++i)
             bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
         return bytes;
     };
-    EXPECT_FALSE(loads(patched(12, 0x7FFFFFFF))) << "count";
-    EXPECT_FALSE(loads(patched(12, 0xFFFFFFFF))) << "negative count";
-    EXPECT_FALSE(loads(patched(8, 0xFFFFFFF0))) << "data size";
+    Bytes newer = good;
+    newer[7] = 0x04;
+    const Bytes noise = CodecCorpus::Random(3000, 9);
+    const auto pastTheEnd = [&](const std::string& count, std::uint64_t at, std::size_t size) {
+        return "is damaged (its directory of " + count + " records at offset " + std::to_string(at) +
+               " runs past the end of the " + std::to_string(size) + "-byte file)";
+    };
     const std::size_t text = directory + 2 * 48, one = directory + 48; // records of Text.TXT and one.txt
-    EXPECT_FALSE(loads(patched(text + 24, dataSize))) << "offset past the data";
-    EXPECT_FALSE(loads(patched(text + 32, dataSize + 1))) << "stored size past the data";
-    EXPECT_FALSE(loads(patched(text + 28, 0x80000000))) << "decoded size";
-    EXPECT_FALSE(loads(patched(text + 28, 0x7FFFFFFF))) << "more than the stream can make";
-    EXPECT_FALSE(loads(patched(one + 28, 2))) << "a stored entry whose sizes differ";
-    EXPECT_TRUE(loads(good));
+    const std::string textRecord = "is damaged (its record 2 (\"Text.TXT\")";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::string fault;
+    } cases[] = {
+        {"empty", cut(0), "is damaged (it is empty)"},
+        {"cut at 10", cut(10), "is damaged (it is shorter than a pack's header of 16 bytes)"},
+        {"cut at 16", cut(16), pastTheEnd("6", directory, 16)},
+        {"cut at the directory", cut(directory), pastTheEnd("6", directory, directory)},
+        {"cut in the directory", cut(good.size() - 40), pastTheEnd("6", directory, good.size() - 40)},
+        {"count", patched(12, 0x7FFFFFFF), pastTheEnd("2147483647", directory, good.size())},
+        {"negative count", patched(12, 0xFFFFFFFF), "is damaged (its header gives a directory of -1 records)"},
+        {"data size", patched(8, 0xFFFFFFF0), pastTheEnd("6", 16 + std::uint64_t{0xFFFFFFF0}, good.size())},
+        {"offset past the data", patched(text + 24, dataSize),
+         textRecord + " of " + textSize + " bytes at offset " + std::to_string(dataSize) + " runs past the end of the " +
+             std::to_string(dataSize) + "-byte data area)"},
+        {"stored size past the data", patched(text + 32, dataSize + 1),
+         textRecord + " of " + std::to_string(dataSize + 1) + " bytes at offset " + textAt + " runs past the end of the " +
+             std::to_string(dataSize) + "-byte data area)"},
+        {"decoded size", patched(text + 28, 0x80000000), textRecord + " claims 2147483648 bytes, more than an entry can hold)"},
+        {"more than the stream can make", patched(text + 28, 0x7FFFFFFF),
+         textRecord + " claims 2147483647 bytes from " + textSize + " stored, more than its coding can give)"},
+        {"a stored entry whose sizes differ", patched(one + 28, 2),
+         "is damaged (its record 1 (\"one.txt\") claims 2 bytes from 1 stored, though it is not coded)"},
+        {"a newer version", newer, "cannot be read (its header gives the unknown version 0x0400)"},
+        {"random bytes", noise, "is damaged (it does not begin with a pack's header)"},
+    };
+    TXePack pack(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("bad.pak", c.bytes);
+        EXPECT_FALSE(pack.LoadPack(folder.Name("bad.pak").c_str()));
+        EXPECT_FALSE(pack.IsOpen());
+        EXPECT_EQ(pack.LoadFault(), c.fault);
+    }
+    EXPECT_FALSE(pack.LoadPack(folder.Name("absent.pak").c_str()));
+    EXPECT_EQ(pack.LoadFault(), "cannot be read (No such file or directory)");
+    folder.Write("bad.pak", good);
+    EXPECT_TRUE(pack.LoadPack(folder.Name("bad.pak").c_str()));
+    EXPECT_EQ(pack.LoadFault(), "");
+    pack.ClosePack();
 
     // A coded entry whose stream is cut short: the open fails instead of handing out wrong bytes.
-    TXePack reader(nullptr);
-    ASSERT_TRUE(reader.LoadPack(packName.c_str()));
-    const std::uint32_t compSize = reader.FileTable(reader.CheckFileName("text.txt"))->CompSize;
-    reader.ClosePack();
-    folder.Write("bad.pak", patched(text + 32, compSize - 1)); // the CRC is left stale: cmNon does not look
-    TXePack pack(nullptr);
+    folder.Write("bad.pak", patched(text + 32, textEntry.CompSize - 1)); // the CRC is left stale: cmNon does not look
     ASSERT_TRUE(pack.LoadPack(folder.Name("bad.pak").c_str()));
     EXPECT_EQ(pack.XeMakeStream("text.txt"), nullptr);
     EXPECT_EQ(pack.Xefopen("text.txt"), nullptr);

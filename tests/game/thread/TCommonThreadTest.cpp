@@ -35,36 +35,55 @@ TEST_F(TCommonThreadTest, TheEndOfTheGameReleasesTheDialogThenWritesTheSystemSav
 }
 
 // A system save the game cannot read (damaged, or from a newer build) still holds the player's
-// scores: the end of the game keeps the newest such file as "TVQESys.sav.bad" before writing its
-// own, and says so on stderr with both files' paths and what is wrong. A readable one is simply
-// replaced.
+// scores: the end of the game sets it aside before writing its own, as "TVQESys.sav.bad", or, when
+// an earlier one was set aside there, under the first free "TVQESys.sav.bad1", "TVQESys.sav.bad2"
+// ..., never over one of them; stderr names the file it is kept as and what is wrong. A readable
+// one is simply replaced.
 TEST_F(TCommonThreadTest, ASystemSaveTheGameCouldNotReadIsKeptBeforeItIsWrittenOver)
 {
     const auto save = folder.Path() / "TVQESys.sav";
-    const auto bad = folder.Path() / "TVQESys.sav.bad";
     const auto read = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    std::ofstream(bad, std::ios::binary) << "an older unreadable save";
-    std::ofstream(save, std::ios::binary) << "scores from a newer build";
-    auto thread = MakeThread<CommonThread>();
-    thread->body = [](CommonThread& t) { t.AbortGame(); };
-    testing::internal::CaptureStderr();
-    thread->Execute();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tvqe: the system save \"" + save.string() + "\" cannot be read (it does not begin with a save's header), "
-              "so its scores and read marks are not used; it is kept as \"" + bad.string() + "\"\n");
-    EXPECT_EQ(read(bad), "scores from a newer build") << "the newest unreadable save is kept";
-    TSystemState system;
-    TReadMesTable readMes;
-    EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "the game's own save is written";
+    const auto endWith = [&](const std::string& bytes) {
+        std::ofstream(save, std::ios::binary) << bytes;
+        auto thread = MakeThread<CommonThread>();
+        thread->body = [](CommonThread& t) { t.AbortGame(); };
+        testing::internal::CaptureStderr();
+        thread->Execute();
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto told = [&](const char* kept) {
+        return "tvqe: the system save \"" + save.string() + "\" cannot be read (it does not begin with a save's header), "
+               "so its scores and read marks are not used; it is kept as \"" + (folder.Path() / kept).string() + "\"\n";
+    };
+    std::ofstream(folder.Path() / "TVQESys.sav.bad2", std::ios::binary) << "a gap's neighbour";
+    const struct {
+        const char* bytes;
+        const char* kept;
+    } cases[] = {
+        {"scores from one build", "TVQESys.sav.bad"},
+        {"scores from another", "TVQESys.sav.bad1"},
+        {"scores from a third", "TVQESys.sav.bad3"}, // .bad2 is taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        EXPECT_EQ(endWith(c.bytes), told(c.kept));
+        EXPECT_EQ(read(folder.Path() / c.kept), c.bytes);
+        TSystemState system;
+        TReadMesTable readMes;
+        EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "the game's own save is written";
+    }
+    EXPECT_EQ(read(folder.Path() / "TVQESys.sav.bad"), "scores from one build") << "the first one set aside stays";
+    EXPECT_EQ(read(folder.Path() / "TVQESys.sav.bad2"), "a gap's neighbour");
 
-    std::filesystem::remove(bad);
+    for (const auto& c : cases)
+        std::filesystem::remove(folder.Path() / c.kept);
     auto again = MakeThread<CommonThread>();
     again->body = [](CommonThread& t) { t.AbortGame(); };
     again->Execute();
-    EXPECT_FALSE(std::filesystem::exists(bad)) << "a save the game can read is not kept aside";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "TVQESys.sav.bad")) << "a save the game can read is not kept aside";
 }
 
 // A system save that cannot be written (here a folder stands in its place) is told on stderr by

@@ -4,6 +4,7 @@
 
 #include "ScriptTestSupport.h"
 #include "base/packs/TFileMan.h"
+#include "base/packs/TXePack.h"
 #include "scenario/ScenarioTestSupport.h"
 #include "scenario/records/TGameState.h"
 #include "scenario/records/TReadMesTable.h"
@@ -529,6 +530,59 @@ TEST_F(TScriptEngineTest, WhatKeepsASceneFromStartingIsNamed)
     Load(text);
     ASSERT_TRUE(engine_->StartScene("s"));
     EXPECT_EQ(engine_->LoadFault(), "");
+}
+
+// Scripts from a pack that is there and does not open (cut in half): what the scenario cannot have
+// is blamed on that pack, with what is wrong with it, not on the folder the game falls back to;
+// a folder that is there and lacks the file is named too.
+TEST_F(TScriptEngineTest, WhatAPackThatDoesNotOpenKeepsFromTheScenarioNamesThePack)
+{
+    const auto scenario = AssembleScenario(".script 1\n.scene \"s\" main\nmain:\nhalt\n");
+    const auto packed = folder_ / "packed";
+    std::filesystem::create_directory(packed);
+    ScenarioTest::WriteBytes(packed / "Scene.tbl", scenario.sceneTable);
+    ScenarioTest::WriteBytes(packed / "scr00001.dvo", scenario.scripts.at(1));
+    const AnsiString pack = folder_.Name() + "Script.pak";
+    {
+        TXePack writer(nullptr);
+        writer.SetReadOnly(false);
+        ASSERT_TRUE(writer.NewPack(pack.c_str()));
+        for (const char* name : {"Scene.tbl", "scr00001.dvo"})
+            ASSERT_TRUE(writer.AddFile(name, (folder_.Name() + "packed\\" + name).c_str(), 0, false));
+        ASSERT_TRUE(writer.EndPack());
+    }
+    Bytes whole = ScenarioTest::ReadBytes(folder_ / "Script.pak");
+    whole.resize(whole.size() / 2);
+    ScenarioTest::WriteBytes(folder_ / "Script.pak", whole);
+
+    TXePack probe(nullptr);
+    ASSERT_FALSE(probe.LoadPack(pack.c_str()));
+    const std::string damaged = "the pack \"" + Folder() + "/Script.pak\" " + probe.LoadFault();
+
+    // Alone: the scene table, the first file the scenario asks for, names the pack.
+    TFileMan scripts(nullptr);
+    ASSERT_FALSE(scripts.InitPack(pack));
+    scripts.InitDir(folder_.Name() + "Script_Pak");
+    auto engine = std::make_unique<TScriptEngine>(
+        TScriptEngine::Context{scripts, scripts, state_, sceneStart_, system_, readMes_, screen_});
+    try {
+        engine->LoadSceneTable();
+        ADD_FAILURE() << "a scene table from a pack that does not open";
+    } catch (const EGameErr& error) {
+        EXPECT_EQ(error.FileFault(), "the scene table \"Scene.tbl\" cannot be read: " + damaged);
+    }
+
+    // With a folder in its place that holds the table alone: the script is missing from it.
+    std::filesystem::create_directory(folder_ / "Script_Pak");
+    ScenarioTest::WriteBytes(folder_ / "Script_Pak" / "Scene.tbl", scenario.sceneTable);
+    ASSERT_FALSE(scripts.InitPack(pack));
+    scripts.InitDir(folder_.Name() + "Script_Pak");
+    engine = std::make_unique<TScriptEngine>(
+        TScriptEngine::Context{scripts, scripts, state_, sceneStart_, system_, readMes_, screen_});
+    ASSERT_TRUE(engine->LoadSceneTable());
+    EXPECT_FALSE(engine->StartScene("s"));
+    EXPECT_EQ(engine->LoadFault(),
+              "the script \"scr00001.dvo\" is missing from \"" + Folder() + "/Script_Pak\", and " + damaged);
 }
 
 TEST_F(TScriptEngineTest, RestoreContinuesOrReplaysTheScene)

@@ -1,5 +1,7 @@
 #include "scenario/stage/BackgroundChoice.h"
 
+#include "platform/classes/Format.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -68,6 +70,10 @@ TEST(BackgroundChoice, DecisionTable)
         EXPECT_EQ(choice.pageWait, std::string(c.file) == "Dammy.jpg" ? 4 : 0) << what;
         EXPECT_EQ(choice.seenBit, c.seenBit) << what;
         EXPECT_EQ(choice.streaksNeedAlpha, c.needsAlpha) << what;
+        // A plain picture looked for and not found is named for the player; a definition found, or
+        // a picture never looked up, is not.
+        const bool lookedFor = c.picture < 900 && std::string(c.file).empty();
+        EXPECT_EQ(choice.missing, lookedFor ? Format("bg%03d", c.picture) + " (.bmp, .jpg, .png or .lzh)" : "") << what;
     }
     asked.clear();
     ChooseBackground(5, 2, exists);

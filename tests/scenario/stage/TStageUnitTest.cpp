@@ -2,6 +2,9 @@
 // their transitions and second scene, clicks, and the incremental redraw.
 #include "StageFixture.h"
 
+#include "base/PackFixture.h"
+#include "base/packs/TXePack.h"
+
 #include "graphics/bitmaps/TXeAlpha.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "platform/classes/Format.h"
@@ -202,6 +205,53 @@ TEST_F(TStageUnitTest, LoadsCharactersWithTheirDefinitionsPlaceholdersAndGaps)
     EXPECT_EQ(stage_->CurChar(1), -1) << "a missing sheet leaves the slot empty";
     EXPECT_FALSE(center->Visible());
     EXPECT_FALSE(stage_->CharPanel(0, 2)->Visible());
+}
+
+// A background or character pack cut in half is named, with what is wrong with it, when a picture
+// it should hold is asked for: once per pack however many pictures are asked, when no folder
+// stands in for it; with its folder in its place, each picture the folder lacks is named as
+// missing from the folder, and the pack beside it as well.
+TEST_F(TStageUnitTest, APackCutInHalfIsNamedForThePicturesItShouldHold)
+{
+    // Writes the pack cut in half; what is wrong with it, as the player is told.
+    const auto cutInHalf = [&](const char* pack, const std::string& entry, const Bytes& bytes) {
+        PackFixture::ScratchFolder scratch;
+        EXPECT_TRUE(PackFixture::BuildPack(scratch, scratch.Name("whole.pak"), {{entry, bytes}}, 0));
+        Bytes whole = scratch.Read("whole.pak");
+        whole.resize(whole.size() / 2);
+        ScenarioTest::WriteBytes(folder_ / pack, whole);
+        TXePack probe(nullptr);
+        EXPECT_FALSE(probe.LoadPack((folder_.Name() + pack).c_str()));
+        return "the pack \"" + std::string(pack) + "\" " + probe.LoadFault();
+    };
+    const std::string background = cutInHalf("EvBG.pak", "bg005.png", Png(8, 8, [](int, int) { return 0x806040u; }));
+    const std::string sheet = cutInHalf("EvCG.pak", "chr001.png", Png(8, 8, [](int, int) { return 0x00FF00u; }));
+    const std::string bg005 = "the background \"bg005 (.bmp, .jpg, .png or .lzh)\"";
+    const std::string chr001 = "the character sheet \"chr001.png\"";
+    const struct {
+        const char* how;
+        bool folders;
+        std::string said;
+    } cases[] = {
+        {"with their folders", true,
+         "tvqe: " + bg005 + " is missing from \"EvBG_Pak\", and " + background + "\n" + "tvqe: " + chr001 +
+             " is missing from \"EvCG_Pak\", and " + sheet + "\n"},
+        {"alone", false, "tvqe: " + bg005 + " cannot be read: " + background + "\n" + "tvqe: " + chr001 + " cannot be read: " + sheet + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!c.folders)
+            for (const char* folder : {"EvBG_Pak", "EvCG_Pak"})
+                std::filesystem::remove_all(folder_ / folder);
+        Start();
+        testing::internal::CaptureStderr();
+        Show(5, 1);
+        if (!c.folders)
+            Show(6, 2); // the same packs: nothing more is told
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(stage_->CurChar(0), -1) << "the stage plays on without the sheet";
+        stage_->Finalize();
+    }
 }
 
 TEST_F(TStageUnitTest, EveryChangeCodeStartsItsTransitionWithItsOwnData)
