@@ -21,8 +21,11 @@ private:
 
 // How long the logic thread may take to save once the display is gone: it holds or waits for no
 // lock of a thread that met the break, so it ends; the limit only keeps the settings' write
-// within the few seconds after which the process ends in any case.
+// within the few seconds after which the process ends in any case (4 for the SDL host).
 constexpr std::chrono::milliseconds kSaveLimit{2500};
+// How long the whole end may take: the snapshots that were meant for the clipboard are written to
+// files meanwhile, and are waited for until then.
+constexpr std::chrono::milliseconds kEndLimit{3500};
 
 } // namespace
 
@@ -130,5 +133,5 @@ void GameWindow::EndWithoutDisplay()
     // loop that would deliver it stands still, and the game ends here.
     host_.RequestStop();
     if (form_ != nullptr)
-        form_->EndWithoutDisplay(kSaveLimit);
+        form_->EndWithoutDisplay(kSaveLimit, kEndLimit);
 }

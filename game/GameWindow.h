@@ -50,8 +50,9 @@ private:
     // Wraps the application's box hooks so that the form keeps the game's cursor off the screen
     // while a box is up (the system's pointer shows then); the destructor puts them back.
     void HideCursorUnderBoxes();
-    // The window system's connection broke (Host::SetOnDisplayLost): the game ends with its saves.
-    // The host's end thread, while the UI thread stands still.
+    // The window system's connection broke (Host::SetOnDisplayLost): the game ends with its saves,
+    // and the snapshots meant for the clipboard go to files. The host's end thread, while the UI
+    // thread stands still.
     void EndWithoutDisplay();
 
     host::Host& host_;

@@ -73,40 +73,6 @@ bool SendAll(int fd, std::span<const std::uint8_t> data, Clock::time_point deadl
     return true;
 }
 
-// Waits until the tool ends or the deadline passes: its wait status once it has ended (and is
-// reaped), nullopt while it still runs. A process descriptor tells the end without polling; where
-// the kernel gives none, the end is looked for every few milliseconds.
-std::optional<int> WaitForEnd(pid_t pid, Clock::time_point deadline)
-{
-    // Through syscall: the C library's declaration lacks C linkage in some versions.
-    const FileDescriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    for (;;) {
-        int status = 0;
-        const pid_t waited = waitpid(pid, &status, WNOHANG);
-        if (waited == pid)
-            return status;
-        if (waited < 0 && errno == ECHILD)
-            return 0; // reaped already (SIGCHLD ignored): it ended, and how is not known
-        const int left = MillisecondsLeft(deadline);
-        if (left == 0)
-            return std::nullopt;
-        if (ended.Get() >= 0) {
-            pollfd ready{ended.Get(), POLLIN, 0};
-            poll(&ready, 1, left);
-        } else {
-            std::this_thread::sleep_for(std::min(std::chrono::milliseconds(5), std::chrono::milliseconds(left)));
-        }
-    }
-}
-
-// Kills the tool with all it started, its process group, and reaps it.
-void EndTool(pid_t pid)
-{
-    kill(-pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
 // Starts the tool in a process group of its own, its input the socket `input`, its output
 // discarded; its process id, or -1 when it could not start.
 pid_t SpawnTool(std::vector<std::string> command, int input)
@@ -130,7 +96,89 @@ pid_t SpawnTool(std::vector<std::string> command, int input)
     return rc == 0 ? pid : -1;
 }
 
-ClipboardCopy PipeToTool(std::span<const std::uint8_t> png, std::chrono::milliseconds limit)
+} // namespace
+
+// The tool of one call: started in a process group of its own and noted in the closer from its
+// start until it is reaped, so that the closer can end it from another thread. The calling thread
+// alone reaps it.
+class ClipboardTool {
+public:
+    explicit ClipboardTool(ClipboardCloser& closer) : closer_(closer) {}
+    ClipboardTool(const ClipboardTool&) = delete;
+    ClipboardTool& operator=(const ClipboardTool&) = delete;
+
+    // Starts the tool, its input the socket `input`; false when it could not start or the closer
+    // is closed.
+    bool Start(std::vector<std::string> command, int input)
+    {
+        const std::lock_guard guard(closer_.lock_);
+        if (closer_.closed_)
+            return false;
+        pid_ = SpawnTool(std::move(command), input);
+        closer_.tool_ = pid_;
+        return pid_ > 0;
+    }
+
+    // Waits until the tool ends or the deadline passes: its wait status once it has ended (and is
+    // reaped), nullopt while it still runs. A process descriptor tells the end without polling;
+    // where the kernel gives none, the end is looked for every few milliseconds.
+    std::optional<int> WaitForEnd(Clock::time_point deadline)
+    {
+        // Through syscall: the C library's declaration lacks C linkage in some versions.
+        const FileDescriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+        for (;;) {
+            if (const std::optional<int> status = Reap())
+                return status;
+            const int left = MillisecondsLeft(deadline);
+            if (left == 0)
+                return std::nullopt;
+            if (ended.Get() >= 0) {
+                pollfd ready{ended.Get(), POLLIN, 0};
+                poll(&ready, 1, left);
+            } else {
+                std::this_thread::sleep_for(std::min(std::chrono::milliseconds(5), std::chrono::milliseconds(left)));
+            }
+        }
+    }
+
+    // Kills the tool with all it started, its process group, and reaps it.
+    void End()
+    {
+        {
+            const std::lock_guard guard(closer_.lock_);
+            closer_.tool_ = -1;
+        }
+        // Not reaped yet, so the id is still the tool's.
+        kill(-pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+private:
+    // The tool's wait status when it has ended, reaping it; under the closer's lock, so that the
+    // closer never signals an id reaped and perhaps given to another process.
+    std::optional<int> Reap()
+    {
+        const std::lock_guard guard(closer_.lock_);
+        int status = 0;
+        const pid_t waited = waitpid(pid_, &status, WNOHANG);
+        if (waited != pid_ && !(waited < 0 && errno == ECHILD))
+            return std::nullopt;
+        if (waited < 0)
+            status = 0; // reaped already (SIGCHLD ignored): it ended, and how is not known
+        closer_.tool_ = -1;
+        pid_ = -1;
+        return status;
+    }
+
+    ClipboardCloser& closer_;
+    pid_t pid_ = -1;
+};
+
+namespace {
+
+ClipboardCopy PipeToTool(std::span<const std::uint8_t> png, std::chrono::milliseconds limit, ClipboardCloser& closer)
 {
     const Clock::time_point deadline = Clock::now() + limit;
     std::vector<std::string> command = ClipboardCommand();
@@ -143,33 +191,60 @@ ClipboardCopy PipeToTool(std::span<const std::uint8_t> png, std::chrono::millise
     FileDescriptor theirs(fds[1]);
     // Only our end waits no longer than the deadline; the tool reads its end as usual.
     fcntl(ours.Get(), F_SETFL, fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
-    const pid_t pid = SpawnTool(std::move(command), theirs.Get());
+    ClipboardTool tool(closer);
+    const bool started = tool.Start(std::move(command), theirs.Get());
     theirs.Reset();
-    if (pid < 0)
-        return ClipboardCopy::Refused;
+    // A tool that the closer ended stops reading and ends: the calls below return at once.
+    const auto failed = [&closer](ClipboardCopy otherwise) {
+        return closer.Closed() ? ClipboardCopy::Closed : otherwise;
+    };
+    if (!started)
+        return failed(ClipboardCopy::Refused);
     const bool sent = SendAll(ours.Get(), png, deadline);
     shutdown(ours.Get(), SHUT_WR);
     ours.Reset();
     // Both tools leave a child behind to serve the clipboard and end once they have read it all.
-    const std::optional<int> status = WaitForEnd(pid, deadline);
+    const std::optional<int> status = tool.WaitForEnd(deadline);
     if (!status) {
-        EndTool(pid);
-        return ClipboardCopy::TimedOut;
+        tool.End();
+        return failed(ClipboardCopy::TimedOut);
     }
-    return sent && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? ClipboardCopy::Taken : ClipboardCopy::Refused;
+    if (sent && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        return ClipboardCopy::Taken;
+    return failed(ClipboardCopy::Refused);
 }
 
 } // namespace
 
-ClipboardCopy CopyPngToClipboard(std::span<const std::uint8_t> png, std::chrono::milliseconds limit)
+void ClipboardCloser::Close()
 {
+    const std::lock_guard guard(lock_);
+    closed_ = true;
+    // The call reaps its tool and answers Closed.
+    if (tool_ > 0)
+        kill(-tool_, SIGKILL);
+}
+
+bool ClipboardCloser::Closed() const
+{
+    const std::lock_guard guard(lock_);
+    return closed_;
+}
+
+ClipboardCopy CopyPngToClipboard(std::span<const std::uint8_t> png, std::chrono::milliseconds limit,
+                                 ClipboardCloser* closer)
+{
+    if (closer != nullptr && closer->Closed())
+        return ClipboardCopy::Closed;
     ClipboardSink sink;
     {
         std::lock_guard lock(sinkMutex);
         sink = customSink;
     }
-    if (!sink)
-        return PipeToTool(png, limit);
+    if (!sink) {
+        ClipboardCloser unclosed; // nobody else ends this call's tool
+        return PipeToTool(png, limit, closer != nullptr ? *closer : unclosed);
+    }
     return sink(png) ? ClipboardCopy::Taken : ClipboardCopy::Refused;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/classes/Format.h"
 #include "platform/classes/Stream.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/system/ClipboardSink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +147,20 @@ void SnapshotWriter::Finish()
     stopping_ = false;
 }
 
+void SnapshotWriter::LoseClipboard()
+{
+    clipboard_.Close();
+}
+
+void SnapshotWriter::WaitBeforeEnd(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(lock_);
+    if (changed_.wait_for(lock, timeout, [this] { return queue_.empty() && !busy_; }))
+        return;
+    std::fprintf(stderr, "tvqe: the game ends before %zu snapshots could be put in place; they are lost\n",
+                 queue_.size() + (busy_ ? 1 : 0));
+}
+
 void SnapshotWriter::Run()
 {
     for (;;) {
@@ -181,7 +194,7 @@ void SnapshotWriter::Run()
     }
 }
 
-void SnapshotWriter::Put(const Job& job, std::optional<Clock::time_point> finishBy) const
+void SnapshotWriter::Put(const Job& job, std::optional<Clock::time_point> finishBy)
 {
     const AnsiString name = NextSnapshotName(folder_);
     if (name.empty())
@@ -201,19 +214,21 @@ void SnapshotWriter::Put(const Job& job, std::optional<Clock::time_point> finish
 }
 
 void SnapshotWriter::PutOnClipboard(const AnsiString& name, TMemoryStream& png,
-                                    std::optional<Clock::time_point> finishBy) const
+                                    std::optional<Clock::time_point> finishBy)
 {
     std::chrono::milliseconds limit = options_.toolLimit;
     if (finishBy)
         limit = std::min(limit, std::chrono::ceil<std::chrono::milliseconds>(*finishBy - Clock::now()));
-    // No clipboard tool took it (none installed, no desktop, none that answered, no time left as
-    // the game ends): the snapshot still arrives, as a file.
+    // No clipboard tool took it (none installed, no desktop, none that answered, no clipboard or no
+    // time left as the game ends): the snapshot still arrives, as a file.
     std::string cause;
-    if (limit <= std::chrono::milliseconds::zero()) {
+    if (clipboard_.Closed()) {
+        cause = "the clipboard can no longer be reached";
+    } else if (limit <= std::chrono::milliseconds::zero()) {
         cause = "the game ended before a clipboard tool could take the snapshot";
     } else {
         const std::span<const std::uint8_t> bytes(png.Memory(), static_cast<std::size_t>(png.GetSize()));
-        switch (CopyPngToClipboard(bytes, limit)) {
+        switch (CopyPngToClipboard(bytes, limit, &clipboard_)) {
         case ClipboardCopy::Taken:
             return;
         case ClipboardCopy::Refused:
@@ -222,6 +237,10 @@ void SnapshotWriter::PutOnClipboard(const AnsiString& name, TMemoryStream& png,
         case ClipboardCopy::TimedOut:
             cause = Format("the clipboard tool did not take the snapshot within %lld ms and was ended",
                            static_cast<long long>(limit.count()));
+            break;
+        case ClipboardCopy::Closed:
+            cause = "the clipboard can no longer be reached, and the clipboard tool was ended before it took the "
+                    "snapshot";
             break;
         }
     }

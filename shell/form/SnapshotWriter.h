@@ -17,19 +17,28 @@
 // costs its own picture and nothing else.
 //
 // Threads: Write from any thread (the UI thread's hot keys, the logic thread's song screen); the
-// pictures are written on the writer's thread, which the first Write starts. WaitIdle from any
-// thread but the writer's. Finish and the destructor from the owner's thread once no other thread
-// writes any more. lock_ guards the queue, the busy and stopping flags, the finish's deadline, the
-// count of dropped presses and the thread's handle.
+// pictures are written on the writer's thread, which the first Write starts. LoseClipboard from any
+// thread, and WaitBeforeEnd and WaitIdle from any thread but the writer's. Finish and the
+// destructor from the owner's thread once no other thread writes any more. lock_ guards the queue,
+// the busy and stopping flags, the finish's deadline, the count of dropped presses and the thread's
+// handle; it is held only for those fields (and a line on stderr), never while another lock is
+// waited for or the window system is reached, so a thread that stood still anywhere outside this
+// class holds none of the writer's locks.
 //
 // Ending: Finish writes every picture still queued, then joins the thread, so a snapshot taken as
 // the game ends arrives whole rather than being lost; but it gives the clipboard tools only its own
 // limit in all, after which the pictures still waiting go straight to files. Each file is written
 // under a temporary name and renamed into place, so even a process killed mid-write leaves no part
 // of a file under a snapshot's name.
+//
+// Ending without the window system: the game's other threads may stand still for good, and the
+// process ends a few seconds later whatever runs. LoseClipboard ends the clipboard tool under way
+// (the clipboard went with the window system) so that its picture and every one waiting go to
+// files, and WaitBeforeEnd waits for them a bounded time; neither joins the writer's thread.
 #pragma once
 
 #include "platform/classes/AnsiString.h"
+#include "platform/system/ClipboardSink.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -80,6 +89,14 @@ public:
     // Writes what is queued, within the finish's limit as above, then ends the thread (a later
     // Write starts another).
     void Finish();
+    // The clipboard can no longer be reached, for good: ends the clipboard tool of the picture
+    // being handed over, with all it started, and from now on every picture meant for the
+    // clipboard, the one that was with the tool first, goes to a file instead, told on stderr.
+    // Returns at once; the writer's thread puts the pictures in place.
+    void LoseClipboard();
+    // As the process is about to end: waits at most `timeout` until every picture queued so far is
+    // in place, then tells on stderr how many are not (the process's end loses them).
+    void WaitBeforeEnd(std::chrono::milliseconds timeout);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -92,9 +109,9 @@ private:
     void Run();
     // Puts the picture in place, telling stderr of any failure of its own. Writer's thread;
     // `finishBy` is the finish's deadline once Finish has been called.
-    void Put(const Job& job, std::optional<Clock::time_point> finishBy) const;
+    void Put(const Job& job, std::optional<Clock::time_point> finishBy);
     // Hands the encoded picture to the clipboard and, when no tool takes it, to the file `name`.
-    void PutOnClipboard(const AnsiString& name, TMemoryStream& png, std::optional<Clock::time_point> finishBy) const;
+    void PutOnClipboard(const AnsiString& name, TMemoryStream& png, std::optional<Clock::time_point> finishBy);
 
     const AnsiString folder_;
     const Options options_;
@@ -106,4 +123,5 @@ private:
     std::size_t dropped_ = 0;  // presses dropped since a picture was last queued
     Clock::time_point finishBy_{}; // how long Finish gives the clipboard tools
     std::thread thread_;
+    ClipboardCloser clipboard_; // closed by LoseClipboard; its own lock
 };

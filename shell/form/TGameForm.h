@@ -293,11 +293,13 @@ public:
     bool FormCloseQuery();
     // Ends the game without a question: terminates the logic thread, or closes the form.
     void RequestQuit();
-    // The window system is gone and the loop will not turn again: once shown, the game ends as
-    // after RequestQuit (the logic thread saves), waiting at most `limit` for the logic thread;
-    // then the form's settings are written. Nothing here touches the display. The host's end
-    // thread, while the UI thread stands still for good (outside the form's locks).
-    void EndWithoutDisplay(std::chrono::milliseconds limit);
+    // The window system is gone and the loop will not turn again: the snapshots meant for the
+    // clipboard go to files (SnapshotWriter::LoseClipboard); once shown, the game ends as after
+    // RequestQuit (the logic thread saves), waiting at most `saveLimit` for the logic thread; then
+    // the form's settings are written, and the snapshots are waited for until `endLimit` after the
+    // call. Nothing here touches the display or takes a lock of the form. The host's end thread,
+    // while the UI thread stands still for good, maybe holding the form's locks.
+    void EndWithoutDisplay(std::chrono::milliseconds saveLimit, std::chrono::milliseconds endLimit);
     // State 9, then the close message. `failure` says why the game could not go on (the main
     // program tells it once the loop has ended); empty for a normal end. Any thread.
     void CloseGame(const AnsiString& failure = {});

@@ -9,7 +9,10 @@
 #include "platform/classes/Application.h"
 #include "platform/codepage/CodePage.h"
 #include "shell/GameGlobals.h"
+#include "shell/form/SnapshotWriter.h"
 #include "shell/thread/TMainThread.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -90,14 +93,20 @@ void TGameForm::RequestQuit()
     FServices.postClose();
 }
 
-void TGameForm::EndWithoutDisplay(std::chrono::milliseconds limit)
+void TGameForm::EndWithoutDisplay(std::chrono::milliseconds saveLimit, std::chrono::milliseconds endLimit)
 {
+    const auto endBy = std::chrono::steady_clock::now() + endLimit;
+    // The clipboard went with the window system: the snapshots go to files while the game saves.
+    FSnapshots->LoseClipboard();
     if (FShown) {
         RequestQuit();
         if (FLogicThread != nullptr)
-            FLogicThread->WaitFor(limit);
+            FLogicThread->WaitFor(saveLimit);
     }
     SaveIni();
+    FSnapshots->WaitBeforeEnd(
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(endBy - std::chrono::steady_clock::now()),
+                 std::chrono::milliseconds::zero()));
 }
 
 void TGameForm::CloseGame(const AnsiString& failure)

@@ -5,7 +5,7 @@
 // 1, one line on stderr and its saves written, and the
 // next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
 // without a server the game says so and ends with status 1; a clipboard tool that never ends does
-// not hold the end that SIGTERM asks for.
+// not hold the end that SIGTERM asks for, and is ended when the display goes, its picture filed.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -173,6 +174,13 @@ public:
     NotedProcesses& operator=(const NotedProcesses&) = delete;
 
     int Noted() const { return LinesWith(ReadText(list_), ""); }
+    // The first noted, 0 before any: a tool that notes itself first leads its process group.
+    pid_t First() const
+    {
+        pid_t pid = 0;
+        std::istringstream(ReadText(list_)) >> pid;
+        return pid;
+    }
 
     // Those that still run; one that has ended but is not reaped yet (a zombie) counts as ended.
     std::vector<pid_t> Running() const
@@ -298,6 +306,49 @@ protected:
         EXPECT_NE(WaitForWindow(), 0u) << "the next start shows no window: " << ReadText(Output());
     }
 
+    // Where the stand-in clipboard tool notes its processes.
+    fs::path ToolPids() const { return folder / "xclip.pids"; }
+
+    // Makes the stand-in "xclip" and returns the environment's change that puts it first on the
+    // game's PATH. It notes its process, reads the picture into "xclip.png", notes a child that
+    // never ends and waits for it.
+    std::string StandInClipboardTool() const
+    {
+        const fs::path bin = folder / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xclip") << "#!/bin/sh\necho $$ >> '" << ToolPids().string() << "'\ncat > '"
+                                     << (folder / "xclip.png").string() << "'\nsleep 100000 &\necho $! >> '"
+                                     << ToolPids().string() << "'\nwait\n";
+        fs::permissions(bin / "xclip", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        return "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    }
+
+    // Print Screen in the game's window, sent as the keyboard's would be; returns once the
+    // stand-in clipboard tool has read the picture and started its child.
+    void TakeASnapshot(Window game, const NotedProcesses& tool)
+    {
+        WithDisplay([game](Display* display) {
+            XSetInputFocus(display, game, RevertToParent, CurrentTime);
+            for (const bool press : {true, false}) {
+                XEvent event{};
+                event.xkey.type = press ? KeyPress : KeyRelease;
+                event.xkey.display = display;
+                event.xkey.window = game;
+                event.xkey.root = DefaultRootWindow(display);
+                event.xkey.time = CurrentTime;
+                event.xkey.keycode = XKeysymToKeycode(display, XK_Print);
+                event.xkey.same_screen = True;
+                XSendEvent(display, game, True, press ? KeyPressMask : KeyReleaseMask, &event);
+            }
+            XSync(display, False);
+            return true;
+        });
+        ASSERT_TRUE(Eventually([&] { return tool.Noted() >= 2 || !process.Alive(); }) && process.Alive())
+            << "the clipboard tool did not read the picture: " << ReadText(Output());
+        EXPECT_TRUE(IsPng(ReadText(folder / "xclip.png")));
+    }
+
     fs::path folder;
     XServer server;
     e2e::GameProcess process;
@@ -398,42 +449,11 @@ TEST_F(GameStopEndToEnd, WithoutADisplayTheGameSaysSoAndEnds)
 // picture in "Snap000.png" instead, as stderr says.
 TEST_F(GameStopEndToEnd, AClipboardToolThatNeverEndsDoesNotHoldTheEnd)
 {
-    // The stand-in "xclip", first on the game's PATH, notes its process, reads the picture, notes a
-    // child that never ends and waits for it.
-    const fs::path bin = folder / "bin";
-    fs::create_directories(bin);
-    const fs::path pids = folder / "xclip.pids";
-    std::ofstream(bin / "xclip") << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\ncat > '"
-                                 << (folder / "xclip.png").string() << "'\nsleep 100000 &\necho $! >> '"
-                                 << pids.string() << "'\nwait\n";
-    fs::permissions(bin / "xclip", fs::perms::owner_all);
-    const NotedProcesses tool(pids);
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    const NotedProcesses tool(ToolPids());
     Window game = 0;
-    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {"PATH=" + searchPath}));
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {StandInClipboardTool()}));
     fs::remove(folder / "Tvqe.ini");
-
-    // Print Screen in the game's window, sent as the keyboard's would be.
-    WithDisplay([game](Display* display) {
-        XSetInputFocus(display, game, RevertToParent, CurrentTime);
-        for (const bool press : {true, false}) {
-            XEvent event{};
-            event.xkey.type = press ? KeyPress : KeyRelease;
-            event.xkey.display = display;
-            event.xkey.window = game;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.time = CurrentTime;
-            event.xkey.keycode = XKeysymToKeycode(display, XK_Print);
-            event.xkey.same_screen = True;
-            XSendEvent(display, game, True, press ? KeyPressMask : KeyReleaseMask, &event);
-        }
-        XSync(display, False);
-        return true;
-    });
-    ASSERT_TRUE(Eventually([&] { return tool.Noted() >= 2 || !process.Alive(); }) && process.Alive())
-        << "the clipboard tool did not read the picture: " << ReadText(Output());
-    EXPECT_TRUE(IsPng(ReadText(folder / "xclip.png")));
+    ASSERT_NO_FATAL_FAILURE(TakeASnapshot(game, tool));
 
     ASSERT_EQ(kill(process.Pid(), SIGTERM), 0);
     ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after SIGTERM while the clipboard tool runs";
@@ -445,6 +465,35 @@ TEST_F(GameStopEndToEnd, AClipboardToolThatNeverEndsDoesNotHoldTheEnd)
     EXPECT_TRUE(IsPng(ReadText(folder / "Snap000.png"))) << "the picture is not in Snap000.png";
     const std::string output = ReadText(Output());
     EXPECT_EQ(LinesWith(output, "clipboard tool"), 1) << output;
+    EXPECT_EQ(LinesWith(output, "Snap000.png"), 1) << output;
+}
+
+// The X server goes while a clipboard tool that never ends has a snapshot, as a tool serving
+// another desktop (wl-copy under XWayland) outlives the X server: the game ends as after any lost
+// display, with status 1 and its saves, the tool is ended with all it started, and the picture is
+// in "Snap000.png" instead, as stderr says.
+TEST_F(GameStopEndToEnd, LosingTheDisplayWhileAClipboardToolHasASnapshotEndsTheToolAndFilesThePicture)
+{
+    const NotedProcesses tool(ToolPids());
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game, {StandInClipboardTool()}));
+    ASSERT_NO_FATAL_FAILURE(TakeASnapshot(game, tool));
+    for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
+        fs::remove(folder / file);
+
+    server.Kill();
+    ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after its X server went";
+    EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
+    EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
+    EXPECT_TRUE(fs::exists(folder / "Tvqe.ini")) << "no settings";
+    EXPECT_TRUE(Eventually([&] { return tool.Running().empty(); }, kEndLimit)) << "the clipboard tool is left";
+    const pid_t group = tool.First();
+    EXPECT_TRUE(Eventually([&] { return kill(-group, 0) != 0 && errno == ESRCH; }))
+        << "the tool's process group is left";
+    EXPECT_TRUE(IsPng(ReadText(folder / "Snap000.png"))) << "the picture is not in Snap000.png";
+    const std::string output = ReadText(Output());
+    EXPECT_EQ(LinesWith(output, "display"), 1) << output;
+    EXPECT_EQ(LinesWith(output, "the clipboard can no longer be reached"), 1) << output;
     EXPECT_EQ(LinesWith(output, "Snap000.png"), 1) << output;
 }
 

@@ -8,12 +8,17 @@
 #include "scenario/records/TSystemState.h"
 #include "scenario/saves/SystemSave.h"
 #include "shell/thread/TMainThread.h"
+#include "support/Eventually.h"
+#include "support/StandInClipboardTool.h"
+#include "support/Tools.h"
 #include "tests/game/GameWindowFixture.h"
 #include "tests/game/SampleGame.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -59,44 +64,92 @@ TEST_F(HeadlessGameTest, StartTitleNewGameAndCloseOnTheSampleGame)
 
 // Alt+Enter at the title, and the X server goes while the window switches: the connection breaks
 // where the window system is reached for the switch, and the thread that met it (the UI thread)
-// stands still there for good, as Xlib leaves it. The game ends all the same, with its system save
-// and its settings written.
-using DisplayLossGameTest = HeadlessGameTest;
+// stands still there for good, as Xlib leaves it, holding the form's frame, state and display
+// locks. The game ends all the same.
+class DisplayLossGameTest : public HeadlessGameTest {
+protected:
+    // Starts the sample game; false when its title menu did not come.
+    bool StartAtTheTitle()
+    {
+        if (!GameTest::CopySampleGame(folder.Path()))
+            return false;
+        Start();
+        if (!RunUntil([this] { return State() == fsMenu; }))
+            return false;
+        Click(320, 240); // cuts the title call short
+        return NextMenu();
+    }
+
+    // Alt+Enter, with the UI thread's turns on a thread of their own that stands still in the
+    // switch; true when the end after the lost display came. `broken` tells whether the switch
+    // reached the window system.
+    bool LoseTheDisplayInAWindowSwitch(bool& broken)
+    {
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> met{false};
+        video.settings.onModeShown = [&](bool) {
+            if (met.exchange(true))
+                return;
+            host.LoseDisplay();
+            released.wait(); // until the test has looked
+        };
+        std::thread ui([&] {
+            while (!met && Turn()) {
+            }
+        });
+        Queue(WindowEvent::Kind::KeyDown, VK_RETURN, ssAlt);
+        const bool ended = host.WaitForDisplayLossEnd(std::chrono::seconds(60));
+        release.set_value();
+        ui.join();
+        video.settings.onModeShown = {};
+        broken = met;
+        return ended;
+    }
+};
 
 TEST_F(DisplayLossGameTest, ADisplayLostInAWindowSwitchEndsTheGameWithItsSaves)
 {
-    ASSERT_TRUE(GameTest::CopySampleGame(folder.Path()));
-    Start();
-    ASSERT_TRUE(RunUntil([this] { return State() == fsMenu; })) << "the title call";
-    Click(320, 240);
-    ASSERT_TRUE(NextMenu()) << "the title menu after the call";
+    ASSERT_TRUE(StartAtTheTitle()) << "no title menu";
     for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
         std::filesystem::remove(folder.Path() / file);
-
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> broken{false};
-    video.settings.onModeShown = [&](bool) {
-        if (broken.exchange(true))
-            return;
-        host.LoseDisplay();
-        released.wait(); // until the test has looked
-    };
-    // The UI thread's turns, on a thread of their own, until the break or the loop's end.
-    std::thread ui([&] {
-        while (!broken && Turn()) {
-        }
-    });
-    Queue(WindowEvent::Kind::KeyDown, VK_RETURN, ssAlt);
-    const bool ended = host.WaitForDisplayLossEnd(std::chrono::seconds(60));
-    release.set_value();
-    ui.join();
+    bool broken = false;
+    const bool ended = LoseTheDisplayInAWindowSwitch(broken);
     ASSERT_TRUE(broken) << "the switch never reached the window system";
     ASSERT_TRUE(ended) << "the game did not end after its display was lost";
     TSystemState system;
     TReadMesTable readMes;
     EXPECT_TRUE(LoadSystemData(folder.GameName(), system, readMes)) << "no system save";
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Tvqe.ini")) << "no settings";
+}
+
+// Print Screen at the title hands the snapshot to a clipboard tool that never ends, and then the
+// display is lost in a window switch: the end, which may not wait for a lock the UI thread holds,
+// ends the tool with all it started, and the picture is in "Snap000.png", as stderr says.
+TEST_F(DisplayLossGameTest, ADisplayLostWhileAClipboardToolHasASnapshotEndsTheToolAndFilesThePicture)
+{
+    using Tool = TestSupport::StandInClipboardTool;
+    const TestSupport::TempFolder toolFolder;
+    const Tool tool(toolFolder.Path(), Tool::Behaviour::StaysAfterReading);
+    ASSERT_TRUE(StartAtTheTitle()) << "no title menu";
+    Key(VK_SNAPSHOT);
+    ASSERT_TRUE(RunUntil([&] { return !tool.Running().empty(); })) << "the clipboard tool did not start";
+    const pid_t group = tool.Running().front(); // the tool leads its process group
+    testing::internal::CaptureStderr();
+    bool broken = false;
+    const bool ended = LoseTheDisplayInAWindowSwitch(broken);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(broken) << "the switch never reached the window system";
+    ASSERT_TRUE(ended) << "the game did not end after its display was lost";
+    // Where the SDL host ends the process: the picture must be in place by now.
+    std::ifstream snap(folder.Path() / "Snap000.png", std::ios::binary);
+    char signature[8] = {};
+    snap.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1A\n", 8)) << "no Snap000.png";
+    EXPECT_NE(told.find("the clipboard can no longer be reached"), std::string::npos) << told;
+    EXPECT_NE(told.find("Snap000.png"), std::string::npos) << told;
+    EXPECT_TRUE(TestSupport::Eventually([&] { return kill(-group, 0) != 0 && errno == ESRCH; }))
+        << "the clipboard tool's process group is left";
 }
 
 // The sample story from New Game to its end, read by a player who presses Enter, clicks the

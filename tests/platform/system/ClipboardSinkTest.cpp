@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -96,6 +97,47 @@ TEST_F(ClipboardSinkTest, AToolThatDoesNotEndIsEndedWithAllItStartedAtTheLimit)
         EXPECT_TRUE(returned) << c.name << ": the call waited for the tool";
         EXPECT_EQ(result, ClipboardCopy::TimedOut) << c.name;
         EXPECT_TRUE(TestSupport::Eventually([&] { return tool.Running().empty(); })) << c.name << ": the tool is left";
+    }
+}
+
+// The clipboard can no longer be reached (the window system went away as the game ends) while a
+// tool that never ends has the picture: another thread closes it, the tool's process group is
+// ended long before the call's limit, and the call answers Closed; a later call with the same
+// closer starts no tool.
+TEST_F(ClipboardSinkTest, ClosingEndsTheToolOfTheCallUnderWayAndStartsNoOther)
+{
+    const auto never = std::chrono::minutes(10); // the call's limit: only the closer ends the tool
+    struct Case {
+        const char* name;
+        Tool::Behaviour behaviour;
+        std::size_t started; // the processes the tool notes once it has the picture
+    } cases[] = {
+        {"stays after reading", Tool::Behaviour::StaysAfterReading, 1},
+        {"waits for a child after reading", Tool::Behaviour::LeavesAChildAfterReading, 2},
+        {"never reads", Tool::Behaviour::NeverReads, 1},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::TempFolder toolFolder;
+        const Tool tool(toolFolder.Path(), c.behaviour);
+        ClipboardCloser closer;
+        auto copy = std::async(std::launch::async, [&] { return CopyPngToClipboard(picture, never, &closer); });
+        const bool busy = TestSupport::Eventually([&] { return tool.Running().size() >= c.started; }, kGenerous);
+        const std::vector<pid_t> running = tool.Running();
+        const pid_t group = running.empty() ? 0 : running.front(); // the tool itself leads its group
+        closer.Close();
+        const bool returned = copy.wait_for(kGenerous) == std::future_status::ready;
+        if (!returned) // let the call go, so that the test fails instead of hanging
+            for (const pid_t pid : tool.Running())
+                kill(pid, SIGKILL);
+        const ClipboardCopy result = copy.get();
+        ASSERT_TRUE(busy && group > 0) << c.name << ": the tool did not start";
+        EXPECT_TRUE(returned) << c.name << ": the call waited for the tool";
+        EXPECT_EQ(result, ClipboardCopy::Closed) << c.name;
+        EXPECT_TRUE(TestSupport::Eventually([&] { return kill(-group, 0) != 0 && errno == ESRCH; }))
+            << c.name << ": the tool's process group is left";
+        // A tool started now would never end, and the call would answer TimedOut.
+        EXPECT_EQ(CopyPngToClipboard(picture, std::chrono::milliseconds(300), &closer), ClipboardCopy::Closed)
+            << c.name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -244,6 +245,55 @@ TEST_F(SnapshotWriterTest, AClipboardToolThatNeverEndsIsEndedAndThePicturesGoToF
             EXPECT_TRUE(Holds(told[n], SnapIn(shots.Path(), n).string()) && Holds(told[n], "it is in")) << told[n];
         }
         EXPECT_TRUE(TestSupport::Eventually([&] { return tool.Running().empty(); })) << "the clipboard tool is left";
+    }
+}
+
+// The clipboard is lost (the window system went away as the game ends) while a clipboard tool
+// that never ends has the first of three pictures: LoseClipboard, from another thread than the
+// writer's, ends the tool's process group long before its limit, and every picture goes to the next
+// file in order, each with a line on stderr that says where; WaitBeforeEnd returns once they are in
+// place. A picture meant for the clipboard after that goes straight to a file.
+TEST_F(SnapshotWriterTest, LosingTheClipboardEndsItsToolAndFilesEveryWaitingPicture)
+{
+    using Tool = TestSupport::StandInClipboardTool;
+    SetClipboardSink({}); // the desktop's tool, found on PATH
+    for (const auto behaviour : {Tool::Behaviour::StaysAfterReading, Tool::Behaviour::NeverReads}) {
+        const TestSupport::TempFolder shots;
+        const TestSupport::TempFolder toolFolder;
+        const Tool tool(toolFolder.Path(), behaviour);
+        SnapshotWriter::Options options = SnapshotWriter::DefaultOptions();
+        options.toolLimit = options.finishLimit = std::chrono::minutes(10); // only the loss ends the tool
+        const auto lost = WriterOf(shots.Path(), options);
+        const std::uint32_t colours[] = {0x100000, 0x200000, 0x300000};
+        testing::internal::CaptureStderr();
+        for (const std::uint32_t colour : colours)
+            lost->Write(Picture(colour), true);
+        const bool busy = TestSupport::Eventually([&] { return !tool.Running().empty(); }, kLimit);
+        const std::vector<pid_t> running = tool.Running();
+        const pid_t group = running.empty() ? 0 : running.front(); // the tool leads its group
+        lost->LoseClipboard();
+        lost->WaitBeforeEnd(kLimit);
+        lost->Write(Picture(0x400000), true);
+        const bool idle = lost->WaitIdle(kLimit);
+        // Let a writer that waits for its tools go, so that the test fails instead of hanging.
+        auto finished = std::async(std::launch::async, [&] { lost->Finish(); });
+        while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            for (const pid_t pid : tool.Running())
+                kill(pid, SIGKILL);
+        const std::vector<std::string> told = Lines(testing::internal::GetCapturedStderr());
+        ASSERT_TRUE(busy && group > 0) << "the clipboard tool did not start";
+        EXPECT_TRUE(idle);
+        EXPECT_TRUE(TestSupport::Eventually([&] { return kill(-group, 0) != 0 && errno == ESRCH; }))
+            << "the clipboard tool's process group is left";
+        ASSERT_EQ(told.size(), std::size(colours) + 1) << testing::PrintToString(told);
+        for (int n = 0; n < static_cast<int>(told.size()); ++n) {
+            EXPECT_EQ(FirstPixel(Read(SnapIn(shots.Path(), n))), 0x100000u * static_cast<std::uint32_t>(n + 1))
+                << "Snap" << n;
+            EXPECT_TRUE(Holds(told[n], "the clipboard can no longer be reached") &&
+                        Holds(told[n], "it is in \"" + SnapIn(shots.Path(), n).string()))
+                << told[n];
+        }
+        EXPECT_TRUE(Holds(told[0], "the clipboard tool was ended")) << told[0];
     }
 }
 
