@@ -42,8 +42,9 @@ public:
     // The window the host shows; display devices present into its front buffer.
     virtual video::VideoWindow& Window() = 0;
     // Makes the application's message boxes windows of this host (the game does; tests keep
-    // their own hooks). The SDL host shows them from the program started again: its main must
-    // call ServeBoxRequest (platform/host/sdl/BoxProcess.h) first.
+    // their own hooks). The SDL host shows each in a process of its own, the helper program
+    // tvqe-box that the build puts beside the game's executable (platform/host/BoxProcess.h);
+    // without it the hooks installed before answer.
     virtual void InstallMessageBoxes() {}
     // The start-up picture: a borderless window titled "Splash", `size` pixels, centred on the
     // screen, showing `pixels` (rows of 0x00RRGGBB, top to bottom) until HideSplash or the host's

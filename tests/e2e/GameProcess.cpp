@@ -43,6 +43,7 @@ bool CopyGame(const fs::path& built, const fs::path& folder)
     if (!samplegen::CopyGameData(built, folder))
         return false;
     fs::copy_file(built / "tvqe", folder / "tvqe");
+    fs::copy_file(built / "tvqe-box", folder / "tvqe-box");
     return true;
 }
 

@@ -19,9 +19,9 @@ bool Eventually(const std::function<bool()>& done, std::chrono::steady_clock::du
 // The whole file at `path`, empty when there is none.
 std::string ReadText(const std::filesystem::path& path);
 
-// Copies the built game folder `built` (its data and the executable) into a fresh `folder`: the
-// program folder is the executable's, so that the game's saves and settings stay out of the
-// build. False when the game data could not be copied.
+// Copies the built game folder `built` (its data, the executable and its box helper) into a fresh
+// `folder`: the program folder is the executable's, so that the game's saves and settings stay out
+// of the build. False when the game data could not be copied.
 bool CopyGame(const std::filesystem::path& built, const std::filesystem::path& folder);
 
 // How to start a program.

@@ -2,7 +2,8 @@
 # The layering check: every #include of a library's source names a folder of its own layer or one
 # below (platform <- base <- graphics, sound <- shell <- scenario <- songgame <- game; graphics and
 # sound never include each other), and only the back-end folders include SDL (platform/*/sdl/),
-# FFmpeg (platform/*/ffmpeg/) or FreeType and fontconfig (platform/font/). Tests, benchmarks, fuzz
+# FFmpeg (platform/*/ffmpeg/), FreeType and fontconfig (platform/font/) or Xlib and Xft
+# (platform/*/x11/, and platform/*/sdl/ for the X window under SDL's). Tests, benchmarks, fuzz
 # targets and tools may include anything. Prints every offending line and fails when there is one.
 #
 #   LayeringTest.sh SOURCE_ROOT
@@ -43,6 +44,8 @@ function fail(message) { print $1 ":" $2 ": " message; ++failures }
         fail("FFmpeg header outside platform/*/ffmpeg/: " name)
     if (name ~ /^(ft2build\.h|freetype|fontconfig)/ && file !~ /^platform\/font\//)
         fail("FreeType header outside platform/font/: " name)
+    if (name ~ /^X11\// && file !~ /^platform\/[^\/]*\/(x11|sdl)\//)
+        fail("X11 header outside platform/*/x11/ and platform/*/sdl/: " name)
 }
 END {
     if (failures > 0) { print failures " include(s) break the layering"; exit 1 }

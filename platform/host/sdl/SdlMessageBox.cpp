@@ -1,10 +1,10 @@
-// SDL message boxes on the application's hooks (message box and exception display).
+// Message boxes over the SDL window on the application's hooks (message box and exception display).
 #include "platform/host/sdl/SdlMessageBox.h"
 
 #include "platform/classes/CriticalSection.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/host/BoxProcess.h"
 #include "platform/host/BoxThreads.h"
-#include "platform/host/sdl/BoxProcess.h"
 #include "platform/video/sdl/SdlVideo.h"
 
 #include <SDL.h>
@@ -16,17 +16,15 @@ namespace host {
 
 namespace {
 
-constexpr int kClosed = -1; // the answer when the box was closed without a button
-
-Uint32 IconFlags(int flags)
+BoxIcon IconOf(int flags)
 {
     switch (flags & 0xF0) {
     case mbIconStop:
-        return SDL_MESSAGEBOX_ERROR;
+        return BoxIcon::Error;
     case mbIconWarning:
-        return SDL_MESSAGEBOX_WARNING;
+        return BoxIcon::Warning;
     default:
-        return SDL_MESSAGEBOX_INFORMATION;
+        return BoxIcon::Information;
     }
 }
 
@@ -43,12 +41,12 @@ std::uint64_t XWindowOf(SDL_Window* window)
 // The box's answer, on a box thread; 0 when it could not be shown.
 int Show(std::uint64_t window, const std::string& text, const std::string& caption, int flags)
 {
-    BoxRequest request{.sdlFlags = IconFlags(flags), .caption = caption, .text = text, .buttons = {}, .window = window};
+    BoxRequest request{.icon = IconOf(flags), .caption = caption, .text = text, .buttons = {}, .window = window};
     for (const TBoxButton& button : BoxButtons(flags))
         request.buttons.push_back(
             {button.id, CodePage::ToUtf8(button.caption, CodePage::Gbk), button.enter, button.escape});
     const int answer = ShowInBoxProcess(request);
-    if (answer == kClosed) // closed by the window's button: the escape answer
+    if (answer == kClosedAnswer) // closed by the window's button: the escape answer
         return EscapeAnswer(flags);
     return answer;
 }

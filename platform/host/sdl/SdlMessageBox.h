@@ -1,12 +1,13 @@
-// SDL message boxes on the application's hooks (message box and exception display).
+// Message boxes over the SDL window on the application's hooks (message box and exception display).
 //
-// Each box is asked through the process's boxes (ProcessBoxes): a box process (BoxProcess) shows
-// it, centred on the game's window, while a box thread waits for its answer and the caller for
-// the box thread, so that a stop request abandons it. Neither thread calls SDL: SDL allows a box
-// only on the main thread or the parent window's, and the box process's main thread is that. The
-// buttons carry the game's words (BoxButtons). While the UI thread waits for an answer it keeps
-// doing the window's work the host gives (drawing what was exposed and what changed, dropping new
-// input), so the game's picture behind the box stays whole and current.
+// Each box is asked through the process's boxes (ProcessBoxes): the box helper (BoxProcess) draws
+// it in a process of its own, centred on the game's window, while a box thread waits for its
+// answer and the caller for the box thread, so that a stop request abandons it. Neither thread
+// calls SDL or X: only the UI thread talks to the game's X connection, since a connection that
+// breaks stops the thread that meets it for good. The buttons carry the game's words
+// (BoxButtons). While the UI thread waits for an answer it keeps doing the window's work the host
+// gives (drawing what was exposed and what changed, dropping new input), so the game's picture
+// behind the box stays whole and current.
 //
 // The game's window hides the system's pointer (the game draws its own); while a box is up the
 // system's pointer shows over it instead, set by the UI thread before the box process starts when
@@ -32,10 +33,10 @@ namespace host {
 
 class SdlMessageBoxes {
 public:
-    // Replaces Application()'s message-box and show-exception hooks with SDL message boxes over
-    // `window`; where SDL cannot show a box, the hooks that were installed before answer instead.
-    // Call before other threads run; the destructor puts those hooks back. `whileUp` runs on the
-    // UI thread, about every 20 ms, while a box asked on it waits.
+    // Replaces Application()'s message-box and show-exception hooks with message boxes over
+    // `window`; where no box can be shown (no helper, no X display), the hooks that were installed
+    // before answer instead. Call before other threads run; the destructor puts those hooks back.
+    // `whileUp` runs on the UI thread, about every 20 ms, while a box asked on it waits.
     SdlMessageBoxes(video::SdlWindow& window, std::function<void()> whileUp);
     ~SdlMessageBoxes();
     SdlMessageBoxes(const SdlMessageBoxes&) = delete;
@@ -47,7 +48,7 @@ public:
     bool Up() const { return open_ > 0; }
 
 private:
-    // The box's answer; 0 when SDL could not show it.
+    // The box's answer; 0 when it could not be shown.
     int Ask(const std::string& text, const std::string& caption, int flags);
 
     video::SdlWindow& window_;
