@@ -285,13 +285,14 @@ std::optional<int> Box::Answer(int abandon)
 {
     XMapWindow(display_, window_);
     for (;;) {
+        // XPending sends what is buffered and reads what has come: once it finds nothing, the
+        // next event waits on the connection.
         while (XPending(display_) > 0) {
             XEvent event{};
             XNextEvent(display_, &event);
             if (const std::optional<int> answer = Handle(event))
                 return answer;
         }
-        XFlush(display_);
         std::array<pollfd, 2> waits{pollfd{ConnectionNumber(display_), POLLIN, 0}, pollfd{abandon, POLLIN, 0}};
         if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
             return std::nullopt;
