@@ -25,16 +25,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A pipe's two ends, kept above the descriptors a child is given.
+// `fd` moved above the descriptors a child is given, so that giving one never overwrites another.
+int AboveTheChilds(int fd)
+{
+    const int above = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return above;
+}
+
+// A pipe's two ends.
 struct Pipe {
     Pipe()
     {
         int ends[2];
         EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-        read = std::make_unique<FileDescriptor>(fcntl(ends[0], F_DUPFD_CLOEXEC, 10));
-        write = std::make_unique<FileDescriptor>(fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
-        ::close(ends[0]);
-        ::close(ends[1]);
+        read = std::make_unique<FileDescriptor>(AboveTheChilds(ends[0]));
+        write = std::make_unique<FileDescriptor>(AboveTheChilds(ends[1]));
     }
     std::unique_ptr<FileDescriptor> read;
     std::unique_ptr<FileDescriptor> write;
@@ -142,7 +148,7 @@ TEST_F(BoxHelper, ADamagedOrMissingRequestEndsItWithoutAnAnswer)
 
 TEST_F(BoxHelper, StartedWithoutItsPipesItSaysHowAndEndsWithStatus2)
 {
-    const FileDescriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const FileDescriptor nothing(AboveTheChilds(::open("/dev/null", O_RDWR | O_CLOEXEC)));
     Pipe pipe;
     const struct {
         const char* what;
