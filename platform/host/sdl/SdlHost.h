@@ -53,7 +53,8 @@ public:
     // UI thread: the longest a waiting turn sleeps when nothing wakes it (100 ms; tests make it long
     // to show what wakes it).
     void SetLongestWait(std::chrono::milliseconds wait) { longestWait_ = wait; }
-    // SDL message boxes centred on the window, until the host ends.
+    // Message boxes centred on the window, drawn by the box helper (SdlMessageBox.h), until the host
+    // ends.
     void InstallMessageBoxes() override;
     // A second SDL window, redrawn when exposed; while it is up the game's window is hidden (the
     // devices are set up on it meanwhile), and HideSplash shows the game's window first.
