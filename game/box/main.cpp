@@ -7,6 +7,7 @@
 // (the game took the box away or ended) and when the thread of the game that started it ends.
 #include "platform/host/BoxProtocol.h"
 #include "platform/host/x11/XBox.h"
+#include "platform/system/LeakChecking.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,13 +16,6 @@
 
 // fontconfig's configuration parser loses one block while reading the system's configuration
 // files, as in the game (platform/font/FontMatch.cpp); leak checking in sanitised builds ignores it.
-#if defined(__SANITIZE_ADDRESS__)
-#define XE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XE_LEAK_CHECKED 1
-#endif
-#endif
 #ifdef XE_LEAK_CHECKED
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -1,6 +1,7 @@
 // The SDL2 video back end on SDL's dummy driver: presenting, scaling in full screen, and the
 // drawing-thread hand-over; without a display, the display it tried and SDL's reason.
 #include "platform/classes/CriticalSection.h"
+#include "platform/system/LeakChecking.h"
 #include "platform/video/VideoDevice.h"
 #include "platform/video/sdl/SdlVideo.h"
 
@@ -15,13 +16,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define XE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XE_LEAK_CHECKED 1
-#endif
-#endif
 #ifdef XE_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
