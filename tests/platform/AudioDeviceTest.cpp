@@ -273,6 +273,7 @@ TEST(AudioDevice, TheCursorOfAStartingPlayNeverStepsBackOnAnotherThread)
     std::atomic<std::uint32_t> restarts{0}; // odd while this thread starts the play over
     std::atomic<bool> done{false};
     std::atomic<int> backwards{0};
+    std::atomic<std::uint64_t> firstBack{0}; // restart << 40 | earlier cursor << 20 | later cursor
     std::thread reader([&] {
         std::uint32_t lastRestart = 1, last = 0;
         while (!done.load(std::memory_order_acquire)) {
@@ -281,8 +282,8 @@ TEST(AudioDevice, TheCursorOfAStartingPlayNeverStepsBackOnAnotherThread)
             buffer->GetCurrentPosition(&play, nullptr);
             if ((before & 1) != 0 || restarts.load(std::memory_order_acquire) != before)
                 continue; // read while the play was being started over
-            if (before == lastRestart && play < last)
-                backwards.fetch_add(1);
+            if (before == lastRestart && play < last && backwards.fetch_add(1) == 0)
+                firstBack.store(std::uint64_t{before / 2} << 40 | std::uint64_t{last} << 20 | play);
             lastRestart = before;
             last = play;
         }
@@ -298,7 +299,9 @@ TEST(AudioDevice, TheCursorOfAStartingPlayNeverStepsBackOnAnotherThread)
     }
     done.store(true, std::memory_order_release);
     reader.join();
-    EXPECT_EQ(backwards.load(), 0);
+    const std::uint64_t back = firstBack.load();
+    EXPECT_EQ(backwards.load(), 0) << "first in play " << (back >> 40) << ": byte " << ((back >> 20) & 0xFFFFF)
+                                   << " then " << (back & 0xFFFFF);
 }
 
 TEST(AudioDevice, FrequencyChangesTheRateAndIsChecked)
