@@ -2,8 +2,9 @@
 // server, run from a copy of the built game folder (build/game/) on virtual X servers of the
 // test's own (Xvfb), which it kills as a crash or a dropped remote session would. A lost display
 // (at the title, in the story, under the close question) ends the game within seconds with status
-// 1, one line on stderr and its saves written, and the
-// next start in the same folder on a new server opens its window; SIGHUP ends it with its saves;
+// 1, one line on stderr and its saves written, and the next start in the same folder on a new
+// server opens its window; its window destroyed by another program ends it the same way; SIGHUP
+// ends it with its saves;
 // without a server the game says so and ends with status 1; a clipboard tool that never ends does
 // not hold the end that SIGTERM asks for, and is ended when the display goes, its picture filed.
 #include "tests/e2e/GameProcess.h"
@@ -286,21 +287,26 @@ protected:
             << "no title menu: " << ReadText(Output());
     }
 
-    // Kills the X server under the running game, its saves removed first: the game ends within
-    // seconds with status 1 and a line on stderr that says so, never by a signal, with its system
-    // save and its settings written again. Then the next start in the same folder, on a new
-    // server, shows its window: the first copy let its single-instance lock go.
-    void LoseTheDisplay()
+    // Does `end` to the running game, its saves removed first: the game ends within seconds with
+    // status 1 and one line on stderr naming `what` went, never by a signal, with its system save
+    // and its settings written again.
+    void EndsWithItsSaves(const std::function<void()>& end, const std::string& what)
     {
         for (const char* file : {"TVQESys.sav", "Tvqe.ini"})
             fs::remove(folder / file);
-        server.Kill();
-        ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after its X server went";
+        end();
+        ASSERT_TRUE(process.Ends(kEndLimit)) << "still running after its " << what << " went";
         EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 1) << "status " << process.WaitStatus();
-        EXPECT_EQ(LinesWith(ReadText(Output()), "display"), 1) << "not one line about the display: " << ReadText(Output());
+        EXPECT_EQ(LinesWith(ReadText(Output()), what), 1) << "not one line about the " << what << ": " << ReadText(Output());
         EXPECT_TRUE(fs::exists(folder / "TVQESys.sav")) << "no system save";
         EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << "no settings";
+    }
 
+    // Kills the X server under the running game: it ends with its saves. Then the next start in the
+    // same folder, on a new server, shows its window: the first copy let its single-instance lock go.
+    void LoseTheDisplay()
+    {
+        ASSERT_NO_FATAL_FAILURE(EndsWithItsSaves([this] { server.Kill(); }, "display"));
         ASSERT_TRUE(server.Start()) << "the second Xvfb did not start";
         StartGame(server.Name());
         EXPECT_NE(WaitForWindow(), 0u) << "the next start shows no window: " << ReadText(Output());
@@ -404,6 +410,24 @@ TEST_F(GameStopEndToEnd, LosingTheDisplayUnderTheCloseQuestionEndsTheGameWithIts
         return asked || !process.Alive();
     }) && process.Alive()) << "no close question: " << ReadText(Output());
     LoseTheDisplay();
+}
+
+// Another program destroys the game's window at the title (as a script or a window manager's
+// "destroy" does): the game has nothing left to show in and ends as at a lost display, where
+// Xlib's own handler of the next request's error would end it at once, saves unwritten.
+TEST_F(GameStopEndToEnd, AnotherProgramDestroyingTheWindowEndsTheGameWithItsSaves)
+{
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    EndsWithItsSaves(
+        [&] {
+            WithDisplay([game](Display* display) {
+                XDestroyWindow(display, game);
+                XSync(display, False);
+                return 0;
+            });
+        },
+        "window");
 }
 
 // A closed terminal (SIGHUP) ends the game in its window without the close question, with its

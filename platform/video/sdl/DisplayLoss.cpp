@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -22,6 +23,10 @@ std::atomic<bool> installed{false};
 std::atomic<pid_t> owner{0};
 // Set on the UI thread before any other thread reaches the X server; read by the handler.
 std::function<void()> work;
+// The game's window (0: none); set and read on the UI thread.
+std::atomic<XID> watched{0};
+// The request error handler before ours; set once, before ours is installed.
+XErrorHandler previous = nullptr;
 
 void Ignore(int) {}
 
@@ -47,21 +52,37 @@ void EndAfterGrace()
     }).detach();
 }
 
-int OnBrokenConnection(Display* display)
+// Says `why` (the first time), starts the end and stands still for good: Xlib holds its lock on the
+// connection in its handlers, so any other thread that calls Xlib there stands still too.
+[[noreturn]] void EndTheGame(const std::string& why)
 {
-    if (getpid() != owner)
-        _exit(kDisplayLossStatus);
     if (!lost.exchange(true)) {
-        std::fprintf(stderr, "%s: the connection to the display %s was lost; the game ends\n",
-                     program_invocation_short_name, DisplayString(display));
+        std::fprintf(stderr, "%s: %s; the game ends\n", program_invocation_short_name, why.c_str());
         EndAfterGrace();
         if (work)
             work();
     }
-    // Xlib's handler must not return, and Xlib holds its lock on the connection here: this thread
-    // stands still for good, and so does any other that calls Xlib on the connection.
     for (;;)
         pause();
+}
+
+// Xlib's handler must not return.
+int OnBrokenConnection(Display* display)
+{
+    if (getpid() != owner)
+        _exit(kDisplayLossStatus);
+    EndTheGame("the connection to the display " + std::string(DisplayString(display)) + " was lost");
+}
+
+// A request on the game's window after another client destroyed it: the game has nothing left to
+// show in. Every other error goes to the handler that was there before (SDL's).
+int OnRequestError(Display* display, XErrorEvent* error)
+{
+    const XID window = watched.load();
+    if (window != 0 && error->resourceid == window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable))
+        EndTheGame("the game's window was destroyed by another program");
+    return previous != nullptr ? previous(display, error) : 0;
 }
 
 } // namespace
@@ -73,6 +94,12 @@ void WatchXDisplayLoss()
     owner = getpid();
     CatchBrokenPipes();
     XSetIOErrorHandler(OnBrokenConnection);
+    previous = XSetErrorHandler(OnRequestError);
+}
+
+void WatchXWindow(unsigned long window)
+{
+    watched = window;
 }
 
 void SetDisplayLossWork(std::function<void()> finish)

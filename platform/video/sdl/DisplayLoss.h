@@ -1,4 +1,5 @@
-// DisplayLoss: the end of the process when its connection to the X server breaks.
+// DisplayLoss: the end of the process when its connection to the X server breaks, or when another
+// client destroys the game's window.
 //
 // Xlib hands a broken connection (an X server that crashed or was stopped, a remote session that
 // dropped) to its I/O error handler on the thread whose call found it, and ends the process with
@@ -15,8 +16,14 @@
 // (the end hangs), the process ends with _exit(1) all the same. A process forked from the game
 // ends at once.
 //
-// Threads: WatchXDisplayLoss and SetDisplayLossWork on the UI thread (before other threads reach
-// the X server); DisplayLost from any thread.
+// A window destroyed by another client (a script, a window manager's "destroy") leaves the
+// connection whole, but Xlib's default handler of the error that the next request on the window
+// meets ends the process at once, saves unwritten. The error handler installed here ends the game
+// the same way as a lost display instead, with its own line, for an error on the watched window;
+// every other error goes on to the handler that was there before.
+//
+// Threads: WatchXDisplayLoss, WatchXWindow and SetDisplayLossWork on the UI thread (before other
+// threads reach the X server); DisplayLost from any thread.
 #pragma once
 
 #include <chrono>
@@ -29,13 +36,17 @@ constexpr std::chrono::seconds kDisplayLossGrace{4};
 // The process's status when it ends that way.
 constexpr int kDisplayLossStatus = 1;
 
-// Installs the handler for every X connection of the process, with the calling thread as the UI
+// Installs the handlers for every X connection of the process, with the calling thread as the UI
 // thread; later calls do nothing. A write to a dead connection is from then on an error that Xlib
 // reports, never a SIGPIPE that kills the process.
 void WatchXDisplayLoss();
-// What the first thread to meet a broken connection runs (empty: nothing); replaces the one before.
+// The game's X window, whose destruction by another client ends the game (0: none, before the
+// game destroys its own).
+void WatchXWindow(unsigned long window);
+// What the first thread to meet a broken connection or the lost window runs (empty: nothing);
+// replaces the one before.
 void SetDisplayLossWork(std::function<void()> work);
-// Whether a connection has broken: SDL must not be called any more.
+// Whether a connection has broken or the window was lost: SDL must not be called any more.
 bool DisplayLost();
 
 } // namespace video

@@ -372,6 +372,7 @@ SdlWindow::SdlWindow(SdlVideo& owner, SDL_Window* window, Size client)
         return;
     if (info.subsystem == SDL_SYSWM_X11) {
         connectionFd_ = ConnectionNumber(info.info.x11.display);
+        WatchXWindow(info.info.x11.window);
     } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
         // Waited on beside the wake descriptor, not through SDL's own wait: that one is woken from
         // other threads by a request to the compositor, which only the UI thread may make.
@@ -383,6 +384,7 @@ SdlWindow::SdlWindow(SdlVideo& owner, SDL_Window* window, Size client)
 SdlWindow::~SdlWindow()
 {
     SDL_FreeSurface(staging_);
+    WatchXWindow(0);
     SDL_DestroyWindow(window_);
     if (wakeFd_ >= 0)
         close(wakeFd_);
