@@ -5,6 +5,7 @@
 #include "scenario/adventure/AvgHost.h"
 #include "scenario/adventure/VoiceBank.h"
 #include "scenario/records/TGameState.h"
+#include "shell/helpers/MissingFiles.h"
 #include "shell/sound/GameSoundChannels.h"
 
 namespace {
@@ -37,7 +38,14 @@ void TAvgUnit::VoicePlay(std::int32_t number, std::int32_t a, std::int32_t b)
     if (sound == nullptr || Skipping())
         return;
     const std::optional<AnsiString> name = voices_->Find(number);
-    if (!name || !sound->PlayVoice(*name, &voices_->Files(), a, b))
+    if (!name) {
+        // A voice missing from its pack, or a pack that is not there, is simply not heard; a pack
+        // that is there and does not open is told.
+        if (!PackFaultText(&voices_->Files()).empty())
+            ReportUnopenedFile("voice", VoiceBank::FileName(number), &voices_->Files());
+        return;
+    }
+    if (!sound->PlayVoice(*name, &voices_->Files(), a, b))
         return;
     talking_.Start(0);
     UpdateTalking();

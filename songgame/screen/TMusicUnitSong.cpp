@@ -9,12 +9,15 @@
 #include "base/packs/TFileMan.h"
 #include "graphics/bitmaps/TXeRGBBits.h"
 #include "platform/classes/Exception.h"
+#include "platform/classes/Format.h"
 #include "platform/classes/Stream.h"
 #include "platform/fs/FileSystem.h"
 #include "shell/GameGlobals.h"
 #include "shell/helpers/MissingFiles.h"
 #include "shell/helpers/PictureLoading.h"
 #include "shell/helpers/VolumeCurve.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -48,11 +51,31 @@ void ReportSongText(const TFileMan& files, const char* kind, const char* name)
         ReportUnopenedFile(kind, name, &files);
 }
 
+// Binds `files` to the song's pack or folder at `location`, which holds the song's `what`; when
+// neither opens, says why, once: the pack with its fault, or that neither is there.
+bool OpenSongFiles(TFileMan& files, const AnsiString& location, const char* what)
+{
+    if (OpenSongLocation(files, location))
+        return true;
+    if (location.empty())
+        return false;
+    AnsiString shown = location;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    const std::string pack = PackFaultText(&files);
+    const std::string text =
+        pack.empty() ? Format("the song's %s are missing: there is neither \"%s.pak\" nor the folder \"%s\"", what,
+                              shown.c_str(), shown.c_str())
+                     : Format("the song's %s cannot be read: %s", what, pack.c_str());
+    ReportFileFault(text, text);
+    return false;
+}
+
 } // namespace
 
 bool TMusicUnit::LoadSong()
 {
-    if (FSongFiles == nullptr || FKeyFiles == nullptr || !OpenSongLocation(*FSongFiles, SongDataLocation(FSongID, FPackNumber)))
+    if (FSongFiles == nullptr || FKeyFiles == nullptr ||
+        !OpenSongFiles(*FSongFiles, SongDataLocation(FSongID, FPackNumber), "files"))
         return false;
     FSongVersion = 100;
     if (!ReadSongVersion(*FSongFiles, FSongVersion) || !LoadKeySounds())
@@ -77,7 +100,7 @@ bool TMusicUnit::LoadSong()
 
 bool TMusicUnit::LoadKeySounds()
 {
-    if (!OpenSongLocation(*FKeyFiles, SongKeyLocation(FSongID)))
+    if (!OpenSongFiles(*FKeyFiles, SongKeyLocation(FSongID), "key sounds"))
         return false;
     FKeys.List(*FKeyFiles);
     return FKeys.Load(*FKeyFiles, FDevices.sounds, FMemorySave != 0, FKeyVolume);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::WindowEvent;
+using namespace std::chrono_literals;
 
 class DamagedFilesTest : public GameTest::GameWindowFixture {
 protected:
@@ -128,6 +130,40 @@ TEST_F(DamagedFilesTest, AScriptPackCutInHalfEndsTheGameNamingIt)
     ASSERT_TRUE(StartNewGame());
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(window->Form()->GameFailure(), "the game stopped: the scene table \"Scene.tbl\" cannot be read: " + fault);
+}
+
+// The voice pack and the song's key-sound pack cut in half: the story plays on through its song's
+// failed branch back to the title; stderr names the voice pack once with its fault, and the song's
+// Game Error names the key-sound pack with its fault.
+TEST_F(DamagedFilesTest, VoiceAndSongPacksCutInHalfAreNamedAsThosePacks)
+{
+    const std::string voiceFault = PackCutInHalf("Voice/ev00000.pak");
+    const std::string keyFault = PackCutInHalf("Song/TV07/key.pak");
+    std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartNewGame());
+    bool story = false;
+    int turn = 0;
+    const bool backAtTitle = RunUntil(
+        [&] {
+            story = story || State() == fsAdventure;
+            if (story && State() == fsMenu)
+                return true;
+            if (State() == fsAdventure && ++turn % 6 == 0)
+                Click(320, 200); // on through the text, the movies and the choice
+            return false;
+        },
+        240s);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(backAtTitle) << said;
+    const std::string voiceLine = "tvqe: the voice \"0000000001.ogg\" cannot be read: " + voiceFault + "\n";
+    const std::size_t at = said.find(voiceLine);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("ev00000.pak", at + voiceLine.size()), std::string::npos) << "once: " << said;
+    ASSERT_EQ(questions.size(), 1u) << said;
+    std::string box = questions[0];
+    std::replace(box.begin(), box.end(), '\n', ' '); // the box breaks its text into lines at spaces
+    EXPECT_NE(box.find("the song's key sounds cannot be read: " + keyFault), std::string::npos) << box;
 }
 
 // A scene table that does not read ends the game at New Game; the Game Error names the table and
