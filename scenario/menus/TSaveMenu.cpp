@@ -389,7 +389,7 @@ bool TSaveMenu::SaveOrLoad(int entry, std::string& why)
     try {
         const AnsiString folder = FServices.ProgramFolder();
         const int file = FileNumber(entry);
-        return FMode == kModeSave ? SaveGameSlot(folder, file, FRecords, &why) : LoadGameSlot(folder, file, FRecords);
+        return FMode == kModeSave ? SaveGameSlot(folder, file, FRecords, &why) : LoadGameSlot(folder, file, FRecords, &why);
     } catch (const std::exception& error) {
         why = error.what();
         return false;
@@ -405,8 +405,13 @@ void TSaveMenu::DoSaveLoad()
     std::string why;
     const bool done = SaveOrLoad(entry, why);
     FServices.PlaySystemSE(done ? kOkSound : kErrorSound);
-    if (!done && FMode == kModeSave)
-        TellUnsaved("save", SaveFilePath(FServices.ProgramFolder(), SaveSlotName(FileNumber(entry))), why);
+    if (!done) {
+        const AnsiString path = SaveFilePath(FServices.ProgramFolder(), SaveSlotName(FileNumber(entry)));
+        if (FMode == kModeSave)
+            TellUnsaved("save", path, why);
+        else
+            TellUnloaded("save", path, why);
+    }
     if (FMode == kModeSave) {
         ReadSlotInfo(entry);
         ShowSlots();

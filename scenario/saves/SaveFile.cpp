@@ -131,3 +131,9 @@ void TellUnsaved(const char* what, const AnsiString& path, const std::string& wh
     else
         std::fprintf(stderr, "tvqe: the %s \"%s\" could not be written (%s)\n", what, file.c_str(), why.c_str());
 }
+
+void TellUnloaded(const char* what, const AnsiString& path, const std::string& why)
+{
+    std::fprintf(stderr, "tvqe: the %s \"%s\" could not be loaded (%s)\n", what,
+                 FileSystem::NativePath(path).string().c_str(), why.c_str());
+}

@@ -1,6 +1,6 @@
 // What both kinds of save file share: the 8-byte header, range coding of a whole image, the file
 // name in the save folder, the write that never damages the file it replaces, the bounded read and
-// the line that tells a failed write.
+// the lines that tell a failed write or load.
 #pragma once
 
 #include "platform/classes/AnsiString.h"
@@ -40,3 +40,5 @@ bool SaveFailed(std::string* why, std::string reason);
 // Tells on stderr that the `what` ("save", "system save", "settings" ...) at `path`, a game name,
 // could not be written, naming the file by its path on disk and, when known, why.
 void TellUnsaved(const char* what, const AnsiString& path, const std::string& why = {});
+// The same for a `what` that could not be loaded.
+void TellUnloaded(const char* what, const AnsiString& path, const std::string& why);

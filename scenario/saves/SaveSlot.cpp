@@ -55,22 +55,28 @@ std::vector<unsigned char> EncodeSaveSlot(const TGameState& current, const TGame
 }
 
 bool DecodeSaveSlot(std::span<const unsigned char> file, TGameState* current, TGameState* snapshot, std::size_t& extraLength,
-                    std::span<unsigned char> extra)
+                    std::span<unsigned char> extra, std::string* why)
 {
-    if (file.size() < SaveHeaderSize || file.size() > MaxFileSize || !HasSaveHeader(file))
-        return false;
+    if (file.size() < SaveHeaderSize || file.size() > MaxFileSize)
+        return SaveFailed(why, Format("its %zu bytes are %s for a saved game", file.size(),
+                                      file.size() < SaveHeaderSize ? "too few" : "too many"));
+    if (!HasSaveHeader(file))
+        return SaveFailed(why, "it does not begin with a save's header");
     const auto image = DecodeExactly(file.subspan(SaveHeaderSize), SlotImageSize);
     if (!image)
-        return false;
+        return SaveFailed(why, "its data does not decode");
     std::uint32_t length;
     std::memcpy(&length, image->data() + ExtraLengthAt, sizeof length);
-    if (length > MaxExtraLength || (!extra.empty() && extra.size() < length))
-        return false;
+    if (length > MaxExtraLength)
+        return SaveFailed(why, Format("its extra block of %u bytes is longer than any the game keeps", length));
+    if (!extra.empty() && extra.size() < length)
+        return SaveFailed(why, Format("its extra block of %u bytes is longer than the room given for it", length));
     const auto stored = std::span<const unsigned char>(*image);
     auto storedCurrent = SaneRecord(stored.subspan(0, RecordSize));
     auto storedSnapshot = SaneRecord(stored.subspan(SnapshotAt, RecordSize));
     if (!storedCurrent || !storedSnapshot)
-        return false;
+        return SaveFailed(why, std::string("its ") + (storedCurrent ? "scene-start" : "current") +
+                                   " record holds values the game never keeps");
 
     if (current)
         *current = *storedCurrent;
@@ -100,15 +106,20 @@ bool WriteSaveSlot(const AnsiString& folder, int slot, const TGameState& current
 }
 
 bool ReadSaveSlot(const AnsiString& folder, int slot, TGameState* current, TGameState* snapshot, std::size_t& extraLength,
-                  std::span<unsigned char> extra)
+                  std::span<unsigned char> extra, std::string* why)
 {
     if (slot < 0)
-        return false;
+        return SaveFailed(why, "no slot has a negative number");
     try {
-        const auto file = ReadSaveFile(SaveFilePath(folder, SaveSlotName(slot)), SaveHeaderSize, MaxFileSize);
-        return file && DecodeSaveSlot(*file, current, snapshot, extraLength, extra);
-    } catch (const std::exception&) {
-        return false;
+        const auto file = ReadSaveFile(SaveFilePath(folder, SaveSlotName(slot)), SaveHeaderSize, MaxFileSize, why);
+        if (!file) {
+            if (why != nullptr && why->empty())
+                *why = "it is not there";
+            return false;
+        }
+        return DecodeSaveSlot(*file, current, snapshot, extraLength, extra, why);
+    } catch (const std::exception& error) {
+        return SaveFailed(why, error.what());
     }
 }
 
@@ -123,8 +134,8 @@ bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& 
     return WriteSaveSlot(folder, slot, records.current, records.snapshot, extra, why);
 }
 
-bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records)
+bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records, std::string* why)
 {
     std::size_t extraLength = 0;
-    return ReadSaveSlot(folder, slot, &records.current, &records.snapshot, extraLength, {});
+    return ReadSaveSlot(folder, slot, &records.current, &records.snapshot, extraLength, {}, why);
 }

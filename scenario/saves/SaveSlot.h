@@ -27,19 +27,19 @@ AnsiString SaveSlotName(int slot);
 std::vector<unsigned char> EncodeSaveSlot(const TGameState& current, const TGameState& snapshot, std::span<const unsigned char> extra);
 // Checks header, coding, the extra length and both records' sanity first, then fills whichever
 // targets are given (the extra block only when `extra` is not empty; it must then hold the stored
-// length). False, targets untouched, on any failure.
+// length). False, targets untouched, on any failure, with what is wrong in `why` when given.
 bool DecodeSaveSlot(std::span<const unsigned char> file, TGameState* current, TGameState* snapshot, std::size_t& extraLength,
-                    std::span<unsigned char> extra);
+                    std::span<unsigned char> extra, std::string* why = nullptr);
 
 // The same on slot files in `folder` (the game passes the program folder); slots are 0 or more
-// (0 is the automatic save). Never raise. A write that fails says why in `why`, when given.
+// (0 is the automatic save). Never raise. A write or a read that fails says why in `why`, when given.
 bool WriteSaveSlot(const AnsiString& folder, int slot, const TGameState& current, const TGameState& snapshot,
                    std::span<const unsigned char> extra, std::string* why = nullptr);
 bool ReadSaveSlot(const AnsiString& folder, int slot, TGameState* current, TGameState* snapshot, std::size_t& extraLength,
-                  std::span<unsigned char> extra);
+                  std::span<unsigned char> extra, std::string* why = nullptr);
 
 bool SaveGameSlot(const AnsiString& folder, int slot, const TScenarioRecords& records, std::string* why = nullptr);
 bool SaveGameSlotEx(const AnsiString& folder, int slot, const TScenarioRecords& records, std::span<const unsigned char> extra,
                     std::string* why = nullptr);
 // Replaces both records only when the whole slot reads back.
-bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records);
+bool LoadGameSlot(const AnsiString& folder, int slot, TScenarioRecords& records, std::string* why = nullptr);

@@ -319,9 +319,9 @@ TEST_F(TSaveMenuTest, AFailedSaveOrLoadPlaysTheErrorAndKeepsTheSelection)
                 std::equal(before.Bytes().begin(), before.Bytes().end(), records_->current.Bytes().begin()));
 }
 
-// A save that cannot be written is told on stderr like every other failed save, naming the slot's
-// file by its path on disk and why it failed; a load that fails writes nothing.
-TEST_F(TSaveMenuTest, AFailedSaveIsToldByItsPathOnDisk)
+// A save that cannot be written, and one that cannot be loaded, is told on stderr like every other
+// failed save, naming the slot's file by its path on disk and why it failed.
+TEST_F(TSaveMenuTest, AFailedSaveOrLoadIsToldByItsPathOnDisk)
 {
     std::filesystem::create_directory(Path(4)); // a folder where the file would go
     FileSystem::NoteChanged(Path(4));
@@ -338,7 +338,8 @@ TEST_F(TSaveMenuTest, AFailedSaveIsToldByItsPathOnDisk)
     ScenarioTest::WriteBytes(Path(2), {1, 2, 3}); // damaged after it was listed
     testing::internal::CaptureStderr();
     Click("LoadButton");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tvqe: the save \"" + Path(2).string() + "\" could not be loaded (its 3 bytes are too few for such a file)\n");
     EXPECT_EQ(services_.calls.back(), "se SysSEErr");
 }
 

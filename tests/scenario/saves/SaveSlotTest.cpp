@@ -238,23 +238,28 @@ TEST(SaveSlot, UnreadableSlotsLeaveTheGameUntouched)
     Bytes oversized = good;
     oversized.resize(8 + 4 * SlotImageSize + 1);
 
+    const std::string undecodable = "its data does not decode";
     const struct {
         const char* name;
         Bytes file;
+        std::string why; // "" for any reason
     } cases[] = {
-        {"empty", {}},
-        {"header only", Bytes(good.begin(), good.begin() + 8)},
-        {"truncated by one", Bytes(good.begin(), good.end() - 1)},
-        {"truncated by half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
-        {"oversized", oversized},
-        {"magic flipped", flipped(0)},
-        {"version byte", [&] { Bytes f = good; f[5] = 2; return f; }()},
-        {"data flipped early", flipped(9)},
-        {"data flipped in the middle", flipped(good.size() / 2)},
-        {"extra length above 40,200", SlotFile(Image(saved->current, saved->snapshot, 40201))},
-        {"current record not sane", SlotFile(Image(*insane, saved->snapshot, 0))},
-        {"snapshot not sane", SlotFile(Image(saved->current, *insane, 0))},
-        {"image one byte short", SlotFile(Bytes(SlotImageSize - 1, 0))},
+        {"empty", {}, "its 0 bytes are too few for such a file"},
+        {"header only", Bytes(good.begin(), good.begin() + 8), undecodable},
+        {"truncated by one", Bytes(good.begin(), good.end() - 1), undecodable},
+        {"truncated by half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), undecodable},
+        {"oversized", oversized, "its " + std::to_string(oversized.size()) + " bytes are too many for such a file"},
+        {"magic flipped", flipped(0), "it does not begin with a save's header"},
+        {"version byte", [&] { Bytes f = good; f[5] = 2; return f; }(), "it does not begin with a save's header"},
+        {"data flipped early", flipped(9), ""},
+        {"data flipped in the middle", flipped(good.size() / 2), ""},
+        {"extra length above 40,200", SlotFile(Image(saved->current, saved->snapshot, 40201)),
+         "its extra block of 40201 bytes is longer than any the game keeps"},
+        {"current record not sane", SlotFile(Image(*insane, saved->snapshot, 0)),
+         "its current record holds values the game never keeps"},
+        {"snapshot not sane", SlotFile(Image(saved->current, *insane, 0)),
+         "its scene-start record holds values the game never keeps"},
+        {"image one byte short", SlotFile(Bytes(SlotImageSize - 1, 0)), undecodable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +269,12 @@ TEST(SaveSlot, UnreadableSlotsLeaveTheGameUntouched)
         Bytes extra(MaxExtraLength, 0x55);
         std::size_t extraLength = 7;
         EXPECT_FALSE(ReadSaveSlot(folder.Name(), 2, &live->current, &live->snapshot, extraLength, extra));
-        EXPECT_FALSE(LoadGameSlot(folder.Name(), 2, *live));
+        std::string why;
+        EXPECT_FALSE(LoadGameSlot(folder.Name(), 2, *live, &why));
+        if (c.why.empty())
+            EXPECT_FALSE(why.empty());
+        else
+            EXPECT_EQ(why, c.why);
         EXPECT_EQ(BytesOf(live->current), before);
         EXPECT_EQ(BytesOf(live->snapshot), snapshotBefore);
         EXPECT_EQ(extraLength, 7u);
@@ -277,13 +287,19 @@ TEST(SaveSlot, MissingSlotAndTooSmallExtraBuffer)
     TempFolder folder;
     auto live = std::make_unique<TScenarioRecords>(TScenarioRecords{FilledGameState(2), FilledGameState(3)});
     const Bytes before = BytesOf(live->current);
-    EXPECT_FALSE(LoadGameSlot(folder.Name(), 4, *live));
-    EXPECT_FALSE(LoadGameSlot(folder.Name(), -1, *live));
+    std::string why;
+    EXPECT_FALSE(LoadGameSlot(folder.Name(), 4, *live, &why));
+    EXPECT_EQ(why, "it is not there");
+    why.clear();
+    EXPECT_FALSE(LoadGameSlot(folder.Name(), -1, *live, &why));
+    EXPECT_EQ(why, "no slot has a negative number");
     EXPECT_EQ(BytesOf(live->current), before);
 
     ASSERT_TRUE(SaveGameSlotEx(folder.Name(), 4, *live, Bytes(300, 1)));
     Bytes small(299);
     std::size_t extraLength = 0;
-    EXPECT_FALSE(ReadSaveSlot(folder.Name(), 4, nullptr, nullptr, extraLength, small));
+    why.clear();
+    EXPECT_FALSE(ReadSaveSlot(folder.Name(), 4, nullptr, nullptr, extraLength, small, &why));
+    EXPECT_EQ(why, "its extra block of 300 bytes is longer than the room given for it");
     EXPECT_EQ(small, Bytes(299));
 }
