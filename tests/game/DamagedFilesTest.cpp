@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::WindowEvent;
-using namespace std::chrono_literals;
 
 class DamagedFilesTest : public GameTest::GameWindowFixture {
 protected:
@@ -142,18 +141,7 @@ TEST_F(DamagedFilesTest, VoiceAndSongPacksCutInHalfAreNamedAsThosePacks)
     std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
     testing::internal::CaptureStderr();
     ASSERT_TRUE(StartNewGame());
-    bool story = false;
-    int turn = 0;
-    const bool backAtTitle = RunUntil(
-        [&] {
-            story = story || State() == fsAdventure;
-            if (story && State() == fsMenu)
-                return true;
-            if (State() == fsAdventure && ++turn % 6 == 0)
-                Click(320, 200); // on through the text, the movies and the choice
-            return false;
-        },
-        240s);
+    const bool backAtTitle = ReadStoryToTheTitle();
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(backAtTitle) << said;
     const std::string voiceLine = "tvqe: the voice \"0000000001.ogg\" cannot be read: " + voiceFault + "\n";

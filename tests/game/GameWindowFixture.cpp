@@ -1,5 +1,6 @@
 #include "tests/game/GameWindowFixture.h"
 
+#include "platform/host/VirtualKeys.h"
 #include "shell/GameGlobals.h"
 
 namespace GameTest {
@@ -60,6 +61,30 @@ bool GameWindowFixture::RunToEnd(std::chrono::seconds limit)
         if (std::chrono::steady_clock::now() > deadline)
             return false;
     return true;
+}
+
+bool GameWindowFixture::ReadStoryToTheTitle(const std::function<void(std::uint8_t)>& seen)
+{
+    bool story = false;
+    int turn = 0;
+    return RunUntil(
+        [&] {
+            const std::uint8_t state = State();
+            if (seen)
+                seen(state);
+            story = story || state == fsAdventure;
+            if (story && state == fsMenu)
+                return true;
+            if (state == fsAdventure && ++turn % 6 == 0) {
+                switch (turn / 6 % 3) {
+                case 0: Key(VK_RETURN); break;
+                case 1: Click(320, 200); break;
+                default: Key(VK_DOWN); break;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(240));
 }
 
 std::uint8_t GameWindowFixture::State() const

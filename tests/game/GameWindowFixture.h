@@ -41,6 +41,12 @@ protected:
     // Turns until the loop ends; false after the time-out.
     bool RunToEnd(std::chrono::seconds limit = std::chrono::seconds(60));
 
+    // Reads the story, once the adventure runs, until the game is back at its title menu, as a
+    // player who presses Enter, clicks the picture (which also skips the movies) and presses Down
+    // (which moves the choice's cursor) in turn; `seen` is shown every state on the way. False when
+    // the title did not come back within four minutes.
+    bool ReadStoryToTheTitle(const std::function<void(std::uint8_t)>& seen = {});
+
     // The form's state, or fsNone before the form exists.
     std::uint8_t State() const;
 

@@ -27,7 +27,6 @@
 namespace {
 
 using host::WindowEvent;
-using namespace std::chrono_literals;
 
 class HeadlessGameTest : public GameTest::GameWindowFixture {
 protected:
@@ -152,9 +151,8 @@ TEST_F(DisplayLossGameTest, ADisplayLostWhileAClipboardToolHasASnapshotEndsTheTo
         << "the clipboard tool's process group is left";
 }
 
-// The sample story from New Game to its end, read by a player who presses Enter, clicks the
-// picture (which also skips the movies) and presses Down (which moves the choice's cursor) in
-// turn; its song plays itself (the adventure's auto mode). Then back at the title, Exit.
+// The sample story from New Game to its end, read by a player; its song plays itself (the
+// adventure's auto mode). Then back at the title, Exit.
 TEST_F(HeadlessGameTest, TheSampleStoryRunsThroughItsSongBackToTheTitle)
 {
     ASSERT_TRUE(GameTest::CopySampleGame(folder.Path()));
@@ -167,22 +165,7 @@ TEST_F(HeadlessGameTest, TheSampleStoryRunsThroughItsSongBackToTheTitle)
     ASSERT_TRUE(RunUntil([this] { return State() == fsAdventure; })) << "the scenario runs";
 
     bool sang = false;
-    int turn = 0;
-    const bool backAtTitle = RunUntil(
-        [&] {
-            sang = sang || State() == fsMusic;
-            if (sang && State() == fsMenu)
-                return true;
-            if (State() == fsAdventure && ++turn % 6 == 0) {
-                switch (turn / 6 % 3) {
-                case 0: Key(VK_RETURN); break;
-                case 1: Click(320, 200); break;
-                default: Key(VK_DOWN); break;
-                }
-            }
-            return false;
-        },
-        240s);
+    const bool backAtTitle = ReadStoryToTheTitle([&](std::uint8_t state) { sang = sang || state == fsMusic; });
     ASSERT_TRUE(sang) << "the scenario's song was played";
     ASSERT_TRUE(backAtTitle) << "the story ended on the title";
 
