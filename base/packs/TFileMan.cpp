@@ -72,7 +72,9 @@ bool TFileMan::BindOwnedPack(const std::function<bool(TXePack&)>& load)
 bool TFileMan::InitPack(const AnsiString& fileName)
 {
     Finish();
-    if (!::FileIsExist(fileName.c_str()))
+    // Whatever stands at the pack's name is tried as the pack, so that a folder or a file that is
+    // no pack is told as that pack, not taken for a missing one.
+    if (!FileSystem::Exists(fileName))
         return false;
     return BindOwnedPack([&](TXePack& pack) {
         if (pack.OpenPack(fileName))

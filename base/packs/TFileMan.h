@@ -32,8 +32,9 @@ public:
     explicit TFileMan(TComponent* owner);
     ~TFileMan() override;
 
-    // Binds to the archive file (opened read-only, owned by this manager); false when it is missing
-    // or does not open, the latter kept as the pack's fault.
+    // Binds to the archive file (opened read-only, owned by this manager); false when nothing is at
+    // that name or what is there does not open as a pack (a folder among them), the latter kept as
+    // the pack's fault.
     bool InitPack(const AnsiString& fileName);
     // Binds to an archive made elsewhere (not owned).
     bool InitPack(TXePack* pack);

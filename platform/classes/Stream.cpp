@@ -69,6 +69,13 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     if (access > 2)
         throw EFOpenError(Format("Cannot open file \"%s\". Invalid mode", fileName.c_str()));
     fd_ = ::open(native.c_str(), accessFlags[access] | O_CLOEXEC);
+    // A folder opens for reading too, and only its reads fail: it is no file to open.
+    struct stat status {};
+    if (fd_ >= 0 && fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = EISDIR;
+    }
     if (fd_ < 0) {
         const int error = errno;
         throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(error)), error);

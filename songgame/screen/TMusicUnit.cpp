@@ -185,7 +185,7 @@ bool TMusicUnit::Setup(TFileMan* gameData, const TSongID& code)
 {
     FGameData = gameData;
     FSongID = code;
-    const bool ok = MemMan != nullptr && gameData != nullptr && ReadSongId(code, true) && CreateFileManagers() &&
+    const bool ok = MemMan != nullptr && gameData != nullptr && CheckIdentity() && CreateFileManagers() &&
                     Allocate() && SetupTree() && SetupCurtainAndTitle() && SetupSheetAndScore() && SetupFrames() &&
                     SetupLyrics() && SetupCaption() && InitInput() && LoadSong();
     if (!ok) {

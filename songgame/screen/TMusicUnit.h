@@ -159,6 +159,8 @@ private:
     void FreeAllocations();
     void ShareImage(TXeRGBPanel* const* panels, int count);
 
+    // The song's identity check, which names what stops it: its pack or folder, its "SONG.ID".
+    bool CheckIdentity() const;
     bool LoadKeySounds();
     void ShowTitle();
     bool OpenMusic();

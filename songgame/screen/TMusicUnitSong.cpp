@@ -11,6 +11,7 @@
 #include "platform/classes/Exception.h"
 #include "platform/classes/Format.h"
 #include "platform/classes/Stream.h"
+#include "platform/classes/StringList.h"
 #include "platform/fs/FileSystem.h"
 #include "shell/GameGlobals.h"
 #include "shell/helpers/MissingFiles.h"
@@ -71,6 +72,24 @@ bool OpenSongFiles(TFileMan& files, const AnsiString& location, const char* what
 }
 
 } // namespace
+
+bool TMusicUnit::CheckIdentity() const
+{
+    TFileMan files(nullptr);
+    if (!OpenSongFiles(files, SongIdentityLocation(FSongID, true), "files"))
+        return false;
+    TStringList lines;
+    if (!ReadSongIdLines(files, lines)) {
+        ReportUnopenedFile("identity file", "SONG.ID", &files);
+        return false;
+    }
+    if (!CheckSongIdentity(lines, FSongID)) {
+        ReportDamagedFile("identity file", "SONG.ID", &files,
+                          Format("it is not the identity of the song \"%s\"", SongIdCode(FSongID).c_str()));
+        return false;
+    }
+    return true;
+}
 
 bool TMusicUnit::LoadSong()
 {

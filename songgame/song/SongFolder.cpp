@@ -21,31 +21,6 @@ AnsiString InSongFolder(const TSongID& code, const char* place)
     return folder.empty() ? AnsiString() : folder + place;
 }
 
-// Reads the identity file's lines; false when the location does not open or has no "SONG.ID".
-bool ReadIdentityLines(const AnsiString& location, TStringList& lines)
-{
-    TFileMan files(nullptr);
-    if (!OpenSongLocation(files, location))
-        return false;
-    const OpenedFile file(&files, "SONG.ID");
-    if (file.get() == nullptr)
-        return false;
-    lines.LoadFromStream(*file.get());
-    return true;
-}
-
-// The "\song" location, else (when allowed) the "\event" one; empty when neither exists.
-AnsiString IdentityLocation(const TSongID& code, bool allowEvent)
-{
-    const AnsiString song = SongDataLocation(code, 0);
-    if (!song.empty() && SongLocationExists(song))
-        return song;
-    if (!allowEvent)
-        return {};
-    const AnsiString event = SongDataLocation(code, EventPackNumber);
-    return !event.empty() && SongLocationExists(event) ? event : AnsiString();
-}
-
 } // namespace
 
 AnsiString SongDataLocation(const TSongID& code, int packNumber)
@@ -64,7 +39,7 @@ AnsiString SongMusicBase(const TSongID& code) { return InSongFolder(code, "\\son
 
 bool SongLocationExists(const AnsiString& location)
 {
-    return FileSystem::IsFile(location + ".pak") || FileSystem::IsDirectory(location);
+    return FileSystem::Exists(location + ".pak") || FileSystem::IsDirectory(location);
 }
 
 bool OpenSongLocation(TFileMan& files, const AnsiString& location)
@@ -76,13 +51,32 @@ bool OpenSongLocation(TFileMan& files, const AnsiString& location)
     return FileSystem::IsDirectory(location) && files.InitDir(location);
 }
 
+AnsiString SongIdentityLocation(const TSongID& code, bool allowEvent)
+{
+    const AnsiString song = SongDataLocation(code, 0);
+    if (song.empty() || SongLocationExists(song) || !allowEvent)
+        return song;
+    const AnsiString event = SongDataLocation(code, EventPackNumber);
+    return SongLocationExists(event) ? event : song;
+}
+
+bool ReadSongIdLines(TFileMan& files, TStringList& lines)
+{
+    const OpenedFile file(&files, "SONG.ID");
+    if (file.get() == nullptr)
+        return false;
+    lines.LoadFromStream(*file.get());
+    return true;
+}
+
 bool ReadSongId(const TSongID& code, bool allowEvent, int* version, AnsiString* title)
 {
     if (code.IsEmpty())
         return false;
-    const AnsiString location = IdentityLocation(code, allowEvent);
+    TFileMan files(nullptr);
     TStringList lines;
-    return !location.empty() && ReadIdentityLines(location, lines) && CheckSongIdentity(lines, code, version, title);
+    return OpenSongLocation(files, SongIdentityLocation(code, allowEvent)) && ReadSongIdLines(files, lines) &&
+           CheckSongIdentity(lines, code, version, title);
 }
 
 bool CheckSongIdentity(const TStringList& lines, const TSongID& code, int* version, AnsiString* title)
@@ -114,11 +108,9 @@ bool LoadSongName(TXeRGBPanel* panel, const AnsiString& pictureName, const TSong
 
 bool ReadSongVersion(TFileMan& songFiles, int& version)
 {
-    const OpenedFile file(&songFiles, "SONG.ID");
-    if (file.get() == nullptr)
-        return false;
     TStringList lines;
-    lines.LoadFromStream(*file.get());
+    if (!ReadSongIdLines(songFiles, lines))
+        return false;
     version = lines.Count() > 0 ? ParseVersionNumber(lines[0]) : LowestVersion;
     return true;
 }

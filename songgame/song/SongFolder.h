@@ -18,10 +18,17 @@ AnsiString SongDataLocation(const TSongID& code, int packNumber);
 AnsiString SongKeyLocation(const TSongID& code);
 AnsiString SongMusicBase(const TSongID& code);
 
-// Whether the location exists as the pack location + ".pak" or as the folder.
+// Whether the location exists as the pack location + ".pak" (whatever stands there: a pack that
+// does not open is told as that pack) or as the folder.
 bool SongLocationExists(const AnsiString& location);
 // Binds the manager to location + ".pak" when that opens, else to the folder when it exists.
 bool OpenSongLocation(TFileMan& files, const AnsiString& location);
+
+// Where the song's "SONG.ID" is read: the "\song" location when it exists, else (when allowed) the
+// "\event" one when that exists, else the "\song" one, where it is missing; empty likewise.
+AnsiString SongIdentityLocation(const TSongID& code, bool allowEvent);
+// The lines of the "SONG.ID" of the bound location; false when it does not open.
+bool ReadSongIdLines(TFileMan& files, TStringList& lines);
 
 // The identity check: the song's "\song" (or, when allowed, "\event") location holds a "SONG.ID" of
 // at least 8 lines whose version (line 1) lies in 100..200 and whose line 2 begins with the code in

@@ -131,6 +131,20 @@ TEST_F(DamagedFilesTest, AScriptPackCutInHalfEndsTheGameNamingIt)
     EXPECT_EQ(window->Form()->GameFailure(), "the game stopped: the scene table \"Scene.tbl\" cannot be read: " + fault);
 }
 
+// A folder at the script pack's name, with no "Script_Pak" beside it, is that pack that cannot be
+// read, not a folder "Script_Pak" that lacks the scene table.
+TEST_F(DamagedFilesTest, AFolderAtTheScriptPacksNameEndsTheGameNamingThePack)
+{
+    fs::remove(folder.Path() / "Script.pak");
+    fs::create_directory(folder.Path() / "Script.pak");
+    FileSystem::NoteChanged(folder.Path() / "Script.pak");
+    ASSERT_TRUE(StartNewGame());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(window->Form()->GameFailure(),
+              "the game stopped: the scene table \"Scene.tbl\" cannot be read: the pack \"Script.pak\" cannot be read "
+              "(Is a directory)");
+}
+
 // The voice pack and the song's key-sound pack cut in half: the story plays on through its song's
 // failed branch back to the title; stderr names the voice pack once with its fault, and the song's
 // Game Error names the key-sound pack with its fault.
@@ -153,6 +167,53 @@ TEST_F(DamagedFilesTest, VoiceAndSongPacksCutInHalfAreNamedAsThosePacks)
     std::replace(box.begin(), box.end(), '\n', ' '); // the box breaks its text into lines at spaces
     EXPECT_NE(box.find("the song's key sounds cannot be read: " + keyFault), std::string::npos) << box;
 }
+
+// The song's data pack damaged three ways: the story plays on through its song's failed branch back
+// to the title; the song's Game Error names the pack with its fault, and stderr names it once.
+class DamagedSongPackTest : public DamagedFilesTest, public testing::WithParamInterface<const char*> {
+protected:
+    // Damages the pack as the parameter says.
+    void Damage(const fs::path& pack) const
+    {
+        const std::string how = GetParam();
+        if (how == "cut in half")
+            CutInHalf(pack);
+        else if (how == "emptied")
+            fs::resize_file(pack, 0);
+        else
+            std::ofstream(pack, std::ios::binary) << std::string(4000, '\x5A');
+        FileSystem::NoteChanged(pack);
+    }
+};
+
+TEST_P(DamagedSongPackTest, IsNamedInTheSongsBoxAndOnceOnStderr)
+{
+    const fs::path pack = folder.Path() / "Song/TV07/song.pak";
+    Damage(pack);
+    TXePack probe(nullptr);
+    ASSERT_FALSE(probe.OpenPack(FileSystem::FromNative(pack)));
+    const std::string fault = "the song's files cannot be read: the pack \"Song/TV07/song.pak\" " + probe.LoadFault();
+    std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartNewGame());
+    const bool backAtTitle = ReadStoryToTheTitle();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(backAtTitle) << said;
+    ASSERT_EQ(questions.size(), 1u) << said;
+    std::string box = questions[0];
+    std::replace(box.begin(), box.end(), '\n', ' '); // the box breaks its text into lines at spaces
+    EXPECT_NE(box.find(fault), std::string::npos) << box;
+    const std::size_t at = said.find("tvqe: " + fault + "\n");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("song.pak", at + fault.size()), std::string::npos) << "once: " << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedSongPackTest, testing::Values("cut in half", "emptied", "other bytes"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 // A scene table that does not read ends the game at New Game; the Game Error names the table and
 // the script pack it came from, not the data pack.

@@ -81,8 +81,8 @@ TEST(TFileStream, CreateWriteReopenAndRead)
 
 } // namespace
 
-// A file stream's failures carry the system's reason: a file that does not open or cannot be
-// made says why in its exception, and a write or read the system refuses in LastError.
+// A file stream's failures carry the system's reason: a file that does not open (a folder among
+// them) or cannot be made says why in its exception, and a write or read the system refuses in LastError.
 TEST(TFileStream, FailuresCarryTheSystemsReason)
 {
     const TestSupport::TempFolder folder;
@@ -92,6 +92,12 @@ TEST(TFileStream, FailuresCarryTheSystemsReason)
         ADD_FAILURE() << "a missing file opened";
     } catch (const EFOpenError& error) {
         EXPECT_EQ(error.Error, ENOENT);
+    }
+    try {
+        TFileStream file(FileSystem::FromNative(folder.Path()), fmOpenRead);
+        ADD_FAILURE() << "a folder opened as a file";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Error, EISDIR);
     }
     try {
         TFileStream file(FileSystem::FromNative(folder.Path() / "no" / "file.bin"), fmCreate);

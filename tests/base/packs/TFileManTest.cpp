@@ -256,6 +256,32 @@ TEST_F(TFileManTest, APackThatDoesNotOpenIsKeptWithItsFault)
     }
 }
 
+// Whatever stands at a pack's name and is no pack is that pack's fault, never a pack that is
+// missing: a folder, a file of other bytes, an empty file. A real folder bound in its place is read.
+TEST_F(TFileManTest, AnythingAtAPacksNameThatIsNoPackIsItsFault)
+{
+    std::filesystem::create_directories(folder.Native() / "Folder.pak" / "inside");
+    folder.Write("Other.pak", Bytes(64, 'x'));
+    folder.Write("Empty.pak", {});
+    const struct {
+        const char* pack;
+        const char* fault;
+    } cases[] = {
+        {"Folder.pak", "cannot be read (Is a directory)"},
+        {"Other.pak", "is damaged ("},
+        {"Empty.pak", "is damaged ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pack);
+        EXPECT_FALSE(man.InitPack(folder.Name(c.pack)));
+        EXPECT_EQ(man.FailedPack(), folder.Name(c.pack));
+        EXPECT_TRUE(man.PackFault().starts_with(c.fault)) << man.PackFault();
+        ASSERT_TRUE(man.InitDir(folder.Name("Data")));
+        EXPECT_TRUE(man.FileIsExist("readme")) << "the folder in its place is read";
+        EXPECT_EQ(man.FailedPack(), folder.Name(c.pack)) << "the folder stands in for the pack";
+    }
+}
+
 TEST_F(TFileManTest, BindsToAStreamOrAnArchiveMadeElsewhere)
 {
     TMemoryStream stream;

@@ -19,6 +19,9 @@
 #include "shell/helpers/VolumeCurve.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,60 @@ TEST(TMusicUnit, ASetupThatFailsOnAFileNamesIt)
         EXPECT_FALSE(s.SetupOnce(*unit));
         const std::string& fault = watch.Last();
         EXPECT_TRUE(fault.starts_with(c.start) && fault.ends_with(c.end)) << fault;
+    }
+}
+
+// The song's data pack that is there and does not open stops the set-up at its identity check,
+// named as that pack with its fault, whatever is wrong with it; a real folder beside it is read.
+// Without pack and folder, or with an identity of another song, the fault says so.
+TEST(TMusicUnit, ASongPackThatDoesNotOpenIsNamedWithItsFault)
+{
+    namespace fs = std::filesystem;
+    const std::string pack = std::string(SongData) + ".pak";
+    const auto resize = [](const fs::path& file, std::uintmax_t size) {
+        fs::resize_file(file, size);
+        FileSystem::NoteChanged(file);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(MusicScreen&)> damage;
+        std::string fault; // "" when the song sets up
+    };
+    const Case cases[] = {
+        {"cut in half",
+         [&](MusicScreen& s) {
+             s.tree.PackFolder(SongData);
+             resize(s.tree.Native(pack), fs::file_size(s.tree.Native(pack)) / 2);
+         },
+         "the song's files cannot be read: the pack \"Song/TV01/song.pak\" is damaged ("},
+        {"emptied", [&](MusicScreen& s) {
+             s.tree.PackFolder(SongData);
+             resize(s.tree.Native(pack), 0);
+         },
+         "the song's files cannot be read: the pack \"Song/TV01/song.pak\" is damaged ("},
+        {"other bytes",
+         [&](MusicScreen& s) {
+             fs::remove_all(s.tree.Native(SongData));
+             s.tree.WriteText(pack, std::string(300, '\x5A'));
+         },
+         "the song's files cannot be read: the pack \"Song/TV01/song.pak\" is damaged ("},
+        {"a folder", [&](MusicScreen& s) { fs::rename(s.tree.Native(SongData), s.tree.Native(pack)); },
+         "the song's files cannot be read: the pack \"Song/TV01/song.pak\" cannot be read (Is a directory)"},
+        {"a folder beside the song's folder", [&](MusicScreen& s) { s.tree.WriteText(pack + "\\x", "x"); }, ""},
+        {"neither pack nor folder", [&](MusicScreen& s) { fs::remove_all(s.tree.Native(SongData)); },
+         "the song's files are missing: there is neither \"Song/TV01/song.pak\" nor the folder \"Song/TV01/song\""},
+        {"another song's identity", [&](MusicScreen& s) { s.tree.WriteIdentity(SongData, "VER2.00", "TV02"); },
+         "the identity file \"SONG.ID\" in \"Song/TV01/song\" is damaged (it is not the identity of the song \"TV01\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicScreen s;
+        c.damage(s);
+        FileSystem::NoteChanged(s.tree.Native(SongData));
+        auto unit = s.Unit();
+        const FileFaultWatch watch;
+        EXPECT_EQ(s.SetupOnce(*unit), c.fault.empty());
+        EXPECT_TRUE(watch.Last().starts_with(c.fault)) << watch.Last();
     }
 }
 
