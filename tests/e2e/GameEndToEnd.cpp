@@ -45,7 +45,6 @@
 #include "tests/e2e/XWindows.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -661,23 +660,6 @@ TEST_F(GameEndToEnd, PlaysFromTheTitleToTheExitQuestion)
 
 // ---- the game on the player's desktop: its pointer, its snapshots, its folder ----
 
-// The visible pixels of the pointer's picture where it stands now (XFixes); -1 without the
-// extension.
-int VisiblePointerPixels(Display* display)
-{
-    int event = 0, error = 0;
-    if (!XFixesQueryExtension(display, &event, &error))
-        return -1;
-    XFixesCursorImage* image = XFixesGetCursorImage(display);
-    if (image == nullptr)
-        return -1;
-    int visible = 0;
-    for (int i = 0; i < image->width * image->height; ++i)
-        visible += (image->pixels[i] >> 24 & 0xFF) != 0 ? 1 : 0;
-    XFree(image);
-    return visible;
-}
-
 // What the X clipboard holds as a PNG picture, read with xclip; empty when nothing is there.
 std::string ClipboardPng(const fs::path& scratch)
 {
@@ -705,7 +687,7 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     XSync(display, False);
     int visible = -1;
     Eventually([&] {
-        visible = VisiblePointerPixels(display);
+        visible = e2e::VisiblePointerPixels(display);
         return visible == 0;
     }, std::chrono::seconds(10));
     if (visible < 0)

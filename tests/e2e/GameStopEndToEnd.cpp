@@ -3,10 +3,10 @@
 // test's own (Xvfb), which it kills as a crash or a dropped remote session would. A lost display
 // (at the title, in the story, under the close question) ends the game within seconds with status
 // 1, one line on stderr and its saves written, and the next start in the same folder on a new
-// server opens its window; its window destroyed by another program ends it the same way; SIGHUP
-// ends it with its saves;
-// without a server the game says so and ends with status 1; a clipboard tool that never ends does
-// not hold the end that SIGTERM asks for, and is ended when the display goes, its picture filed.
+// server opens its window; its window destroyed by another program (at the title, under the close
+// question) ends it the same way; SIGHUP ends it with its saves; without a server the game says so
+// and ends with status 1; a clipboard tool that never ends does not hold the end that SIGTERM asks
+// for, and is ended when the display goes, its picture filed.
 #include "tests/e2e/GameProcess.h"
 #include "tests/e2e/TitleScreen.h"
 #include "tests/e2e/XwdCapture.h"
@@ -29,12 +29,14 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include "tests/e2e/XWindows.h"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -45,8 +47,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using e2e::ReadText;
 
-// How long the game may take to end once its display is gone or a stop signal came.
-constexpr auto kEndLimit = std::chrono::seconds(5);
+// How long the game may take to end once its display or its window is gone or a stop signal came:
+// a fraction of a second here, with room for a machine many times slower.
+constexpr auto kEndLimit = std::chrono::seconds(15);
 // How long the game may take to end when it finds no display at its start.
 constexpr auto kNoDisplayLimit = std::chrono::seconds(15);
 
@@ -302,6 +305,74 @@ protected:
         EXPECT_NE(ReadText(folder / "Tvqe.ini").find("WindowMode=ON"), std::string::npos) << "no settings";
     }
 
+    // Asks the game to close, as a window manager's close button does, and waits for its question.
+    void AskToClose(Window game)
+    {
+        WithDisplay([game](Display* display) {
+            e2e::RequestClose(display, game);
+            return 0;
+        });
+        ASSERT_TRUE(Eventually([&] { return BoxShown(game) || !process.Alive(); }) && process.Alive())
+            << "no close question: " << ReadText(Output());
+    }
+
+    // Whether a window beside the game's own and its start-up picture shows: a box.
+    bool BoxShown(Window game)
+    {
+        return WithDisplay([game](Display* display) {
+            for (Window w : e2e::ViewableWindows(display, nullptr))
+                if (w != game && !e2e::Named(display, w, "Splash"))
+                    return true;
+            return false;
+        });
+    }
+
+    // Whether the window's picture, looked at once a second, comes out the same twice in a row
+    // within a minute: the game has stopped drawing.
+    bool PictureStill(Window game)
+    {
+        std::string before;
+        return Eventually([&] {
+            std::string now = WithDisplay([game](Display* display) { return Picture(display, game); });
+            const bool same = !now.empty() && now == before;
+            before = std::move(now);
+            if (!same)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            return same;
+        });
+    }
+
+    // The window's pixels; empty when it cannot be read.
+    static std::string Picture(Display* display, Window window)
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, window, &a) == 0)
+            return {};
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        std::string pixels(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Another program destroys the game's window, as a script or a window manager's "destroy"
+    // does: the game ends with its saves, and a box it had up goes with it.
+    void DestroyTheWindow(Window game)
+    {
+        ASSERT_NO_FATAL_FAILURE(EndsWithItsSaves(
+            [&] {
+                WithDisplay([game](Display* display) {
+                    XDestroyWindow(display, game);
+                    XSync(display, False);
+                    return 0;
+                });
+            },
+            "window"));
+        EXPECT_TRUE(Eventually([&] { return !BoxShown(game); }, kEndLimit)) << "a box outlived the game";
+    }
+
     // Kills the X server under the running game: it ends with its saves. Then the next start in the
     // same folder, on a new server, shows its window: the first copy let its single-instance lock go.
     void LoseTheDisplay()
@@ -396,19 +467,7 @@ TEST_F(GameStopEndToEnd, LosingTheDisplayUnderTheCloseQuestionEndsTheGameWithIts
 {
     Window game = 0;
     ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
-    WithDisplay([game](Display* display) {
-        e2e::RequestClose(display, game);
-        return 0;
-    });
-    ASSERT_TRUE(Eventually([&] {
-        const bool asked = WithDisplay([game](Display* display) {
-            for (Window w : e2e::ViewableWindows(display, nullptr))
-                if (w != game && !e2e::Named(display, w, "Splash"))
-                    return true;
-            return false;
-        });
-        return asked || !process.Alive();
-    }) && process.Alive()) << "no close question: " << ReadText(Output());
+    ASSERT_NO_FATAL_FAILURE(AskToClose(game));
     LoseTheDisplay();
 }
 
@@ -419,15 +478,32 @@ TEST_F(GameStopEndToEnd, AnotherProgramDestroyingTheWindowEndsTheGameWithItsSave
 {
     Window game = 0;
     ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
-    EndsWithItsSaves(
-        [&] {
-            WithDisplay([game](Display* display) {
-                XDestroyWindow(display, game);
-                XSync(display, False);
-                return 0;
-            });
-        },
-        "window");
+    DestroyTheWindow(game);
+}
+
+// The same under the close question, where the game draws nothing and makes no request on its
+// window that an error could answer: the window's destruction itself ends the game, where it ran on
+// over no window for half a minute, the question standing.
+TEST_F(GameStopEndToEnd, AnotherProgramDestroyingTheWindowUnderTheCloseQuestionEndsTheGameWithItsSaves)
+{
+    Window game = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheTitle(game));
+    ASSERT_NO_FATAL_FAILURE(AskToClose(game));
+    // The game is settled under the box once the system's pointer shows over its window (its last
+    // change there, after its picture without its own cursor) and the title's fade-in, which goes
+    // on under a box, is over: its picture stays the same. The pointer then leaves the window,
+    // whose crossing the game would otherwise answer on the window after its destruction.
+    const int pointer = WithDisplay([game](Display* display) {
+        XWarpPointer(display, 0, game, 0, 0, 0, 0, 8, 8);
+        int visible = -1;
+        Eventually([&] { return (visible = e2e::VisiblePointerPixels(display)) != 0; });
+        XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
+        XSync(display, False);
+        return visible;
+    });
+    ASSERT_NE(pointer, 0) << "the system's pointer does not show over the window under the box";
+    ASSERT_TRUE(PictureStill(game)) << "the game's picture keeps changing under the box";
+    DestroyTheWindow(game);
 }
 
 // A closed terminal (SIGHUP) ends the game in its window without the close question, with its

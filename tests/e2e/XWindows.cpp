@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <X11/extensions/Xfixes.h>
+
 namespace e2e {
 
 namespace {
@@ -76,6 +78,21 @@ void RequestClose(Display* display, Window window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &e);
     XFlush(display);
+}
+
+int VisiblePointerPixels(Display* display)
+{
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error))
+        return -1;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr)
+        return -1;
+    int visible = 0;
+    for (int i = 0; i < image->width * image->height; ++i)
+        visible += (image->pixels[i] >> 24 & 0xFF) != 0 ? 1 : 0;
+    XFree(image);
+    return visible;
 }
 
 } // namespace e2e

@@ -1,6 +1,6 @@
 // The X server's top-level windows as the end-to-end tests look at them: which are viewable and
 // how they are named, where a window's client area lies on the screen, a window manager's close
-// request, and the errors of asking about a window that has just gone.
+// request, the pointer's picture, and the errors of asking about a window that has just gone.
 #pragma once
 
 #include <utility>
@@ -32,5 +32,9 @@ std::pair<int, int> OnScreen(Display* display, Window window, int x = 0, int y =
 
 // The close button of a window manager: WM_DELETE_WINDOW sent to the window.
 void RequestClose(Display* display, Window window);
+
+// The visible pixels of the pointer's picture where it stands now (XFixes); -1 without the
+// extension.
+int VisiblePointerPixels(Display* display);
 
 } // namespace e2e

@@ -1,4 +1,5 @@
-// DisplayLoss: the end of the process when its connection to the X server breaks.
+// DisplayLoss: the end of the process when its connection to the X server breaks or its window
+// is destroyed.
 #include "platform/video/sdl/DisplayLoss.h"
 
 #include <atomic>
@@ -25,6 +26,8 @@ std::atomic<pid_t> owner{0};
 std::function<void()> work;
 // The game's window (0: none); set and read on the UI thread.
 std::atomic<XID> watched{0};
+// Whether the watched window was destroyed by another client; UI thread.
+bool destroyed = false;
 // The request error handler before ours; set once, before ours is installed.
 XErrorHandler previous = nullptr;
 
@@ -74,6 +77,11 @@ int OnBrokenConnection(Display* display)
     EndTheGame("the connection to the display " + std::string(DisplayString(display)) + " was lost");
 }
 
+[[noreturn]] void EndForTheLostWindow()
+{
+    EndTheGame("the game's window was destroyed by another program");
+}
+
 // A request on the game's window after another client destroyed it: the game has nothing left to
 // show in. Every other error goes to the handler that was there before (SDL's).
 int OnRequestError(Display* display, XErrorEvent* error)
@@ -81,7 +89,7 @@ int OnRequestError(Display* display, XErrorEvent* error)
     const XID window = watched.load();
     if (window != 0 && error->resourceid == window &&
         (error->error_code == BadWindow || error->error_code == BadDrawable))
-        EndTheGame("the game's window was destroyed by another program");
+        EndForTheLostWindow();
     return previous != nullptr ? previous(display, error) : 0;
 }
 
@@ -100,6 +108,18 @@ void WatchXDisplayLoss()
 void WatchXWindow(unsigned long window)
 {
     watched = window;
+    destroyed = false;
+}
+
+void NoteWindowDestroyed(unsigned long window)
+{
+    destroyed = destroyed || (window != 0 && window == watched.load());
+}
+
+void EndIfWindowDestroyed()
+{
+    if (destroyed)
+        EndForTheLostWindow();
 }
 
 void SetDisplayLossWork(std::function<void()> finish)

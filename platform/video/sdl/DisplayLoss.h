@@ -17,13 +17,17 @@
 // ends at once.
 //
 // A window destroyed by another client (a script, a window manager's "destroy") leaves the
-// connection whole, but Xlib's default handler of the error that the next request on the window
-// meets ends the process at once, saves unwritten. The error handler installed here ends the game
-// the same way as a lost display instead, with its own line, for an error on the watched window;
-// every other error goes on to the handler that was there before.
+// connection whole. Its destruction itself (the window system's DestroyNotify, which NoteWindowDestroyed
+// is told of) ends the game the same way as a lost display, with its own line, at the UI thread's
+// next EndIfWindowDestroyed: at once in every state, also while a box is up and nothing is drawn.
+// A request on the window that comes before that meets an error, which Xlib's default handler
+// would answer by ending the process at once, saves unwritten: the error handler installed here
+// ends the game the same way instead for an error on the watched window; every other error goes on
+// to the handler that was there before.
 //
-// Threads: WatchXDisplayLoss, WatchXWindow and SetDisplayLossWork on the UI thread (before other
-// threads reach the X server); DisplayLost from any thread.
+// Threads: WatchXDisplayLoss, WatchXWindow, SetDisplayLossWork, NoteWindowDestroyed and
+// EndIfWindowDestroyed on the UI thread (the first three before other threads reach the X server);
+// DisplayLost from any thread.
 #pragma once
 
 #include <chrono>
@@ -43,6 +47,12 @@ void WatchXDisplayLoss();
 // The game's X window, whose destruction by another client ends the game (0: none, before the
 // game destroys its own).
 void WatchXWindow(unsigned long window);
+// An X window destroyed, as the window system reports it; the game's own is kept for
+// EndIfWindowDestroyed, any other is no concern of the game's.
+void NoteWindowDestroyed(unsigned long window);
+// Outside the window system's calls: ends the game as a lost display does, and never returns, once
+// the game's window was destroyed; returns at once otherwise.
+void EndIfWindowDestroyed();
 // What the first thread to meet a broken connection or the lost window runs (empty: nothing);
 // replaces the one before.
 void SetDisplayLossWork(std::function<void()> work);

@@ -142,6 +142,18 @@ bool DriverAsked(const std::string& driver)
     return false;
 }
 
+// SDL hands every X event on as a system event once they are asked for: the destruction of a
+// window is noted (DisplayLoss.h), and none of them reaches the queue, which nothing else reads.
+int NoteDestroyedWindows(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT)
+        return 1;
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify)
+        NoteWindowDestroyed(message->msg.x11.event.xdestroywindow.window);
+    return 0;
+}
+
 // Why SDL's own drivers for the displays the environment names (X11 and Wayland when it names none)
 // do not start, in SDL's words: asked by name, a driver that cannot reach its display says so,
 // where SDL's fall-back to a stand-in driver says nothing.
@@ -273,8 +285,11 @@ bool SdlVideo::Start()
         Fail(WhyNoDriverStarts());
         return false;
     }
-    if (DriverName() == "x11")
+    if (DriverName() == "x11") {
         WatchXDisplayLoss();
+        SDL_SetEventFilter(NoteDestroyedWindows, nullptr);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     // SDL's Wayland driver has no framebuffer of its own: its windows show only through SDL's
     // texture framebuffer, an OpenGL renderer.
     if (DriverName() == "wayland")
@@ -558,6 +573,8 @@ bool SdlWindow::Present()
     // display switch) leaves the work to the next Present.
     if (TCriticalSection::HeldByThisThread() != 0)
         return false;
+    // A window another program destroyed is not drawn into: the game ends.
+    EndIfWindowDestroyed();
     wakePosted_ = false;
     ApplyFullScreen();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
