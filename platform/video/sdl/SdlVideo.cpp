@@ -450,9 +450,18 @@ void SdlWindow::WaitForInput(int timeoutMs)
     if (EventQueued())
         return;
     SDL_PumpEvents();
+    if (EventQueued())
+        return;
+    if (waitWatch_)
+        waitWatch_(true);
+    SleepUntilInput(end);
+    if (waitWatch_)
+        waitWatch_(false);
+}
+
+void SdlWindow::SleepUntilInput(std::chrono::steady_clock::time_point end)
+{
     for (;;) {
-        if (EventQueued())
-            return;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
@@ -469,6 +478,8 @@ void SdlWindow::WaitForInput(int timeoutMs)
             SDL_PumpEvents();
         else if (joysticks)
             SDL_JoystickUpdate();
+        if (EventQueued())
+            return;
     }
 }
 

@@ -22,7 +22,9 @@
 #include "platform/video/VideoBackEnd.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,6 +104,9 @@ public:
     // the wait reads the joysticks (or pumps SDL) every millisecond, as SDL's own wait does, so that
     // a pad's press is taken at once.
     void WaitForInput(int timeoutMs);
+    // UI thread (tests): told true when a wait for input has taken what SDL had and begins to sleep,
+    // and false when it ends, so that a test can make its input while the wait sleeps.
+    void SetWaitWatch(std::function<void(bool sleeping)> watch) { waitWatch_ = std::move(watch); }
 
     // UI thread: handles a window event of this window; true when the event was one of ours.
     bool HandleEvent(const SDL_Event& event);
@@ -129,6 +134,8 @@ private:
     // Sleeps up to `timeoutMs` until the window system's descriptor has input or Wake is called;
     // true when one of them ended it.
     bool WaitReady(int timeoutMs);
+    // The waiting part of WaitForInput, after its first pump.
+    void SleepUntilInput(std::chrono::steady_clock::time_point end);
 
     SdlVideo& owner_;
     SDL_Window* window_;
@@ -138,6 +145,7 @@ private:
     int wakeFd_;            // an eventfd that Wake counts up
     int connectionFd_ = -1; // the X connection's or the Wayland display's socket; -1 on another system
     wl_display* display_ = nullptr; // the Wayland display, null on another window system
+    std::function<void(bool)> waitWatch_;     // UI thread
     std::unique_ptr<RowConverter> converter_; // UI thread
     SDL_Surface* staging_ = nullptr;          // UI thread: the picture in the window's format, for scaling
     bool repaint_ = true;            // UI thread: the whole window must be drawn again

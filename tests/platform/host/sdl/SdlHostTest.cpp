@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -76,8 +77,10 @@ TEST(SdlHost, HidesThePointerAndTakesKeysWithoutTextInput)
 }
 
 // SDL reads a joystick only inside its event pump and gives no descriptor to wait on, so a waiting
-// loop must pump while a pad is open. The loop's longest wait is made a minute here: a press that
-// arrives within seconds was brought by the wait's own pumping, not by its safety time-out.
+// loop must pump while a pad is open. Each press and release is made while the loop sleeps in its
+// wait (the window says when it begins to), whose longest is made a minute here: a press that
+// arrives within seconds was brought by the wait's own reading, not by its safety time-out nor by
+// the pump of a turn that began after the press.
 TEST(SdlHost, APadPressReachesTheSongInputWhileTheLoopWaits)
 {
     using namespace std::chrono_literals;
@@ -88,6 +91,8 @@ TEST(SdlHost, APadPressReachesTheSongInputWhileTheLoopWaits)
     std::unique_ptr<host::SdlHost> host = host::SdlHost::Create(video, "test", {640, 480});
     ASSERT_NE(host, nullptr);
     host->SetLongestWait(60s);
+    std::atomic<bool> sleeping{false};
+    static_cast<video::SdlWindow&>(host->Window()).SetWaitWatch([&](bool now) { sleeping = now; });
     // The dummy driver never gives its window the keyboard focus, without which SDL drops presses.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, input::PhysicalButtons, 0);
@@ -110,9 +115,10 @@ TEST(SdlHost, APadPressReachesTheSongInputWhileTheLoopWaits)
         if (TestSupport::Eventually([&] { return (joystick = SDL_JoystickFromInstanceID(pad)) != nullptr; })) {
             for (int press = 0; press < kPresses * 2; ++press) {
                 const bool down = press % 2 == 0;
-                // Lets the loop go back into its wait (it has nothing else to do); a press made
-                // before it gets there is taken by the wait's first pump and proves nothing.
-                std::this_thread::sleep_for(20ms);
+                // A press made before the loop sleeps again would be taken by the wait's first
+                // pump and prove nothing.
+                if (!TestSupport::Eventually([&] { return sleeping.load(); }, kBound))
+                    break;
                 SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
                 if (!TestSupport::Eventually([&] { return laneIs(down); }, kBound))
                     break;
