@@ -4,14 +4,17 @@
 #include "platform/host/x11/BoxLayout.h"
 
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <memory>
 #include <poll.h>
+#include <span>
 #include <string_view>
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -62,6 +65,16 @@ std::vector<std::string> Lines(std::string_view text)
             return lines;
         text.remove_prefix(end + 1);
     }
+}
+
+// The keys a KeymapNotify has down, by keycode. Its first byte, that of keycodes 0 to 7, which are no
+// keys, Xlib leaves unset.
+std::bitset<256> KeysDown(std::span<const char, 32> keymap)
+{
+    std::bitset<256> down;
+    for (std::size_t code = 8; code < down.size(); ++code)
+        down[code] = (keymap[code / 8] >> (code % 8) & 1) != 0;
+    return down;
 }
 
 // The game's window on the screen; nothing when there is none or it went.
@@ -118,6 +131,11 @@ private:
     Window focusBefore_ = 0;
     bool focused_ = false;
     int pressed_ = -1; // the button under a press that has not been released
+    // The keys that were down when the keyboard came to the box, by keycode, until they are
+    // released: they were pressed for another window (a player hurrying through the game's text
+    // with Return held), so their auto-repeats answer nothing. No key reaches the box before the
+    // first KeymapNotify.
+    std::bitset<256> held_;
 };
 
 Box::Box(Display* display, XftFont* font, const BoxRequest& request)
@@ -174,7 +192,8 @@ void Box::MakeWindow(const std::optional<video::Rect>& owner)
     const video::Point place = PlaceBox(size, owner, {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)});
     XSetWindowAttributes attributes{};
     attributes.background_pixel = colours_[kBackground].pixel;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | KeymapStateMask | ButtonPressMask |
+                            ButtonReleaseMask | StructureNotifyMask;
     window_ = XCreateWindow(display_, root_, place.x, place.y, static_cast<unsigned>(size.width),
                             static_cast<unsigned>(size.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWBackPixel | CWEventMask, &attributes);
@@ -283,6 +302,9 @@ void Box::Show() const
 
 std::optional<int> Box::Answer(int abandon)
 {
+    // A held key's auto-repeats come as presses alone, without X's release before each, so that a
+    // key held from before the box stays held until it really is released.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
     XMapWindow(display_, window_);
     for (;;) {
         // XPending sends what is buffered and reads what has come: once it finds nothing, the
@@ -321,8 +343,20 @@ std::optional<int> Box::Handle(XEvent& event)
         if (event.xexpose.count == 0)
             Show();
         break;
+    case KeymapNotify:
+        // X sends it as the keyboard comes to the box: after each FocusIn, and after each entry of
+        // the pointer, which brings it keys under PointerRoot focus. The keys down then are held
+        // from before, also those pressed for the game's window after the box was mapped and
+        // before it took the focus.
+        held_ = KeysDown(event.xkeymap.key_vector);
+        break;
     case KeyPress:
+        if (held_.test(event.xkey.keycode))
+            break;
         return KeyAnswer(XLookupKeysym(&event.xkey, 0));
+    case KeyRelease:
+        held_.reset(event.xkey.keycode);
+        break;
     case ButtonPress:
         if (event.xbutton.button == Button1) {
             pressed_ = ButtonAt(event.xbutton.x, event.xbutton.y);

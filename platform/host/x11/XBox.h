@@ -6,8 +6,11 @@
 // drawn in a CJK face that fontconfig picks; its buttons stand in a row at the bottom, the Enter
 // button marked as the default. A click (press and release on one button) answers that button,
 // Return and the keypad's Enter the Enter button, Escape the Escape button, the window's close
-// button kClosedAnswer. It takes the keyboard focus once it is viewable, so keys reach it without
-// a window manager, and gives it back to the window that had it when it goes.
+// button kClosedAnswer. Keys answer only when pressed while the box has the keyboard: one held from
+// before (a player hurrying through the game's text with Return held), also one pressed for another
+// window after the box came, answers nothing, its auto-repeats included, until it is released and
+// pressed again. It takes the keyboard focus once it is viewable, so keys reach it without a window
+// manager, and gives it back to the window that had it when it goes.
 //
 // A lost X connection ends the process at once (Xlib's I/O error handler), without a word: the
 // game tells the loss itself.
