@@ -74,6 +74,16 @@ protected:
         Click(70, 34); // BtnStart
         return true;
     }
+
+    // New Game, played until the game ends; what its Game Error told.
+    std::string FailureAtNewGame()
+    {
+        if (!StartNewGame() || !RunToEnd()) {
+            ADD_FAILURE() << "the game did not end after New Game";
+            return {};
+        }
+        return window->Form()->GameFailure();
+    }
 };
 
 // The title's wipe mask, the snow and the cursor cut in half in the data folder: each is named
@@ -126,9 +136,7 @@ TEST_F(DamagedFilesTest, ADataPackCutInHalfIsToldOnceByItsGameError)
 TEST_F(DamagedFilesTest, AScriptPackCutInHalfEndsTheGameNamingIt)
 {
     const std::string fault = PackCutInHalf("Script.pak");
-    ASSERT_TRUE(StartNewGame());
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(window->Form()->GameFailure(), "the game stopped: the scene table \"Scene.tbl\" cannot be read: " + fault);
+    EXPECT_EQ(FailureAtNewGame(), "the game stopped: the scene table \"Scene.tbl\" cannot be read: " + fault);
 }
 
 // A folder at the script pack's name, with no "Script_Pak" beside it, is that pack that cannot be
@@ -138,9 +146,7 @@ TEST_F(DamagedFilesTest, AFolderAtTheScriptPacksNameEndsTheGameNamingThePack)
     fs::remove(folder.Path() / "Script.pak");
     fs::create_directory(folder.Path() / "Script.pak");
     FileSystem::NoteChanged(folder.Path() / "Script.pak");
-    ASSERT_TRUE(StartNewGame());
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(window->Form()->GameFailure(),
+    EXPECT_EQ(FailureAtNewGame(),
               "the game stopped: the scene table \"Scene.tbl\" cannot be read: the pack \"Script.pak\" cannot be read "
               "(Is a directory)");
 }
@@ -230,9 +236,7 @@ TEST_F(DamagedFilesTest, ADamagedSceneTableEndsTheGameNamingItAndItsPack)
         ASSERT_TRUE(pack.EndPack());
     }
     FileSystem::NoteChanged(folder.Path() / "Script.pak");
-    ASSERT_TRUE(StartNewGame());
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(window->Form()->GameFailure(),
+    EXPECT_EQ(FailureAtNewGame(),
               "the game stopped: the scene table \"Scene.tbl\" in \"Script.pak\" is damaged (not a scene table it can "
               "read)");
 }
