@@ -1,6 +1,5 @@
-// The sample game's title menu as the end-to-end tests see it on the screen: known colours of the
-// sample generator's drawing (tools/samplegen) placed by the title's layout, in the 640 x 480
-// client area.
+// The sample game's title menu as the end-to-end tests see it on the screen: the sample generator's
+// drawing (tools/samplegen) placed by the title's layout, in the 640 x 480 client area.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,6 @@ constexpr const char* kWindowTitle = "Varunel Quindle";
 // A pixel of the game's client area, 0x00RRGGBB, by client coordinates.
 using At = std::function<std::uint32_t(int, int)>;
 
-constexpr std::uint32_t kHills = 0x101428;     // the title's hills, across its foot
 constexpr std::uint32_t kPaper = 0xF6EEDC;     // the title's lettering
 constexpr std::uint32_t kButtonTop = 0x3A4A7C; // a button's plate at rest, near its top
 constexpr int kStartX = 145, kStartY = 41;     // the title's New Game button, its middle
@@ -23,9 +21,11 @@ constexpr int kStartX = 145, kStartY = 41;     // the title's New Game button, i
 // with lossy compression and blended on the way to the screen).
 bool Near(std::uint32_t rgb, std::uint32_t expected, int tolerance);
 
-// The title menu in full: the hills, the second button's plate and the lettering of the game's
-// name. The second button (Load), because the first lights up under the pointer once a test has
-// clicked New Game: a title that stays after a click the game dropped must still count as shown.
+// The title menu in full: the title's picture at nearly every point of a grid outside the buttons'
+// column, and the second button's plate. A title still wiping in (its mask of noise leaves dots of
+// the picture before it everywhere) is not shown yet; a cursor covers too few points to matter.
+// The second button (Load), because the first lights up under the pointer once a test has clicked
+// New Game: a title that stays after a click the game dropped must still count as shown.
 bool TitleShown(const At& at);
 
 } // namespace e2e
