@@ -157,12 +157,7 @@ protected:
     }
 
     // A click of the left button at a point of the screen, as the player's mouse makes it.
-    static void Click(std::pair<int, int> at)
-    {
-        std::system(("xdotool mousemove --sync " + std::to_string(at.first) + " " + std::to_string(at.second) +
-                     " click 1")
-                        .c_str());
-    }
+    bool Click(std::pair<int, int> at) { return e2e::ClickAt(display, at.first, at.second); }
 
     // Watches the top-level windows from now on through a connection of its own (the root
     // window's SubstructureNotify): where each new window was when it was first mapped, and its
@@ -364,14 +359,14 @@ TEST_F(GameBoxEndToEnd, EscapeAndCancelKeepTheGameAndOkEndsIt)
     std::vector<std::pair<int, int>> buttons;
     ASSERT_TRUE(Eventually([&] { return (buttons = Buttons(box)).size() == 2; }, std::chrono::seconds(10)))
         << "not two buttons (OK and Cancel) but " << buttons.size();
-    Click(buttons[1]);
+    ASSERT_TRUE(Click(buttons[1]));
     ASSERT_TRUE(Eventually(gone, std::chrono::seconds(10))) << "a click on Cancel left the box up";
 
     box = Ask(game);
     ASSERT_NE(box, 0u) << "no third question: the game ended after Cancel";
     ASSERT_TRUE(Eventually([&] { return (buttons = Buttons(box)).size() == 2; }, std::chrono::seconds(10)))
         << "not two buttons (OK and Cancel) but " << buttons.size();
-    Click(buttons[0]);
+    ASSERT_TRUE(Click(buttons[0]));
     EXPECT_TRUE(process.Ends(std::chrono::seconds(10))) << "still running after OK";
     EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_TRUE(Eventually([&] { return Viewable(false).empty(); }, std::chrono::seconds(5))) << "a box outlived the game";

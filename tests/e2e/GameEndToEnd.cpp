@@ -189,16 +189,16 @@ protected:
         return false;
     }
 
-    // Runs xdotool with `arguments`; the pointer moves with XTEST, as a real mouse's would. SDL
-    // places a button press at the last pointer motion it saw, not at the press's own coordinates,
-    // so a click sent to the window as an X event lands wherever the pointer last was.
+    // Runs xdotool with `arguments`.
     bool Xdo(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
-    // Moves the pointer onto the client point, waiting until it is there, and clicks the left button.
+    // Moves the pointer onto the client point and clicks the left button, as the player's mouse
+    // does (XTEST): a click sent to the window as an X event would land wherever the pointer last
+    // was, where SDL places a press.
     bool ClickAt(Window game, int x, int y)
     {
         const auto [ox, oy] = ClientOrigin(game);
-        return Xdo("mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y) + " click 1");
+        return e2e::ClickAt(display, ox + x, oy + y);
     }
 
     // Types a key combination (xdotool's names) into the game's window. Without a window manager
@@ -830,7 +830,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
     // The page as it stands, but for the wait sign's square (it blinks) and the game's cursor's
     // (the system's pointer takes its place while a box is up).
     const auto origin = ClientOrigin(game);
-    ASSERT_TRUE(Xdo("mousemove --sync " + std::to_string(origin.first + 600) + " " + std::to_string(origin.second + 40)));
+    ASSERT_TRUE(e2e::MovePointer(display, origin.first + 600, origin.second + 40));
     const ScreenArea waitSign{origin.first + 540, origin.second + 395, 44, 40};
     const ScreenArea cursor{origin.first + 590, origin.second + 30, 50, 50};
     std::optional<e2e::ScreenCapture> page;
