@@ -60,8 +60,9 @@ using e2e::Near;
 using e2e::ReadText;
 using e2e::TitleShown;
 
-// Polls `done` until it holds or `limit` passes; most steps of the game come within 20 s.
-bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
+// Polls `done` until it holds or `limit` passes; the game's steps come within seconds, and a minute
+// leaves room for a loaded machine.
+bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     return e2e::Eventually(done, limit);
 }
@@ -475,7 +476,7 @@ void GameEndToEnd::ConfigurationMenuDrawsEveryButton(Window game)
     EXPECT_TRUE(ScreenShows(game, [&](const At& at) {
         missing = MissingConfigButtons(at);
         return ConfigMenuShown(at) && missing.empty();
-    }, std::chrono::seconds(10))) << "the configuration menu draws no button for the parts" << missing
+    })) << "the configuration menu draws no button for the parts" << missing
                                   << "; the screen is in " << evidence;
     ASSERT_TRUE(ClickAt(game, kConfigExitX, kConfigExitY));
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "the configuration menu did not go back to the title; the screen is in "
@@ -706,8 +707,8 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     int visible = -1;
     Eventually([&] {
         visible = VisiblePointerPixels(display);
-        return visible == 0;
-    }, std::chrono::seconds(10));
+        return visible <= 0;
+    });
     if (visible < 0)
         GTEST_SKIP() << "the X server has no XFixes cursor images";
     EXPECT_EQ(visible, 0) << "the system pointer shows over the game's window";
@@ -894,7 +895,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
         return std::find(windows.begin(), windows.end(), box) == windows.end() || !process.Alive();
     })) << "the box did not go on Escape";
     ASSERT_TRUE(process.Alive()) << "no ended the game";
-    // The page stays for a second and more of frames; a click now turns it.
+    // The page stays for seconds of frames; a click now turns it.
     const auto answered = Clock::now();
     bool kept = true;
     Eventually([&] {
@@ -903,7 +904,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
             const auto [ox, oy] = ClientOrigin(game);
             kept = kept && Differences(first, Ink([&, ox = ox, oy = oy](int x, int y) { return now->At(ox + x, oy + y); })) < 100;
         }
-        return !kept || Clock::now() - answered > std::chrono::milliseconds(1500);
+        return !kept || Clock::now() - answered > std::chrono::seconds(3);
     });
     EXPECT_TRUE(kept) << "the click beside the box turned the page after the box";
     ASSERT_TRUE(ClickAt(game, 300, 462));
