@@ -308,7 +308,10 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
     ASSERT_NE(box, 0u) << (process.Alive() ? "no close question" : "the game ended instead of asking");
     // Only the system's pointer while the box is up: the game's cursor went before the box came,
     // and the title's picture shows where it stood.
-    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << "the game's cursor is drawn under the box";
+    const auto instead = [&] {
+        return CursorAt(game, kPointerX, kPointerY) ? "the game's cursor" : "neither the title nor the game's cursor";
+    };
+    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << instead() << " shows under the box as it comes";
 
     // The question lies on the game's window, centred both ways, from its first picture on: it was
     // mapped there and has not moved since.
@@ -319,7 +322,7 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
     EXPECT_LE(question.x + question.width, window.x + window.width);
     EXPECT_LE(question.y + question.height, window.y + window.height);
     EXPECT_TRUE(Centred(question, window)) << "box " << question << ", window " << window;
-    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << "the game's cursor came back under the box";
+    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << instead() << " shows under the box later";
     const History history = Seen(box);
     ASSERT_TRUE(history.mapped.has_value()) << "the box's first map was not seen";
     EXPECT_TRUE(Centred(*history.mapped, window)) << "first mapped " << *history.mapped << ", window " << window;
