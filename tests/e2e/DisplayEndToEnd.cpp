@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +24,9 @@ namespace {
 using namespace DirectX;
 using e2e::CaptureScreen;
 using e2e::SaveCapture;
+
+// How long the window system may take to show a change: far above what it needs.
+constexpr auto kSettleLimit = std::chrono::seconds(30);
 
 // The picture: a colour ramp across, another down, and a fine checker, so any misplaced,
 // stale or scaled-wrong pixel shows.
@@ -63,6 +68,19 @@ protected:
             window->ProcessEvents(10);
     }
 
+    // Goes on handling the window's events until `done` holds or the limit passes: the window
+    // system takes its own time, more on a loaded machine. Returns `done`'s last answer.
+    bool SettleUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            window->ProcessEvents(50);
+        }
+        return true;
+    }
+
     void Enable(bool fullScreen, TBitDepth depth)
     {
         display->SetFullScreen(fullScreen);
@@ -96,23 +114,42 @@ protected:
     }
 
     // Compares the screen with the expected picture placed by `where` (screen pixel -> picture
-    // pixel, or nothing for the black border of full screen); reports the first difference.
+    // pixel, or nothing for the black border of full screen), capturing it again while the window
+    // system catches up; reports the first difference of the last capture.
     void ExpectScreen(const std::function<std::optional<std::pair<int, int>>(int, int)>& where, int left, int top,
                       int right, int bottom)
     {
-        const auto capture = CaptureScreen();
-        ASSERT_TRUE(capture.has_value()) << "xwd failed";
-        ASSERT_LE(right, capture->width);
-        ASSERT_LE(bottom, capture->height);
+        std::optional<e2e::ScreenCapture> capture;
+        std::string difference;
+        const auto matches = [&] {
+            capture = CaptureScreen();
+            difference = !capture ? "xwd failed" : FirstDifference(*capture, where, left, top, right, bottom);
+            return difference.empty();
+        };
+        if (!SettleUntil(matches))
+            FAIL() << difference << (capture ? "; the screen is in " + SaveCapture(*capture).string() : "");
+    }
+
+    // Where the capture differs from the expected picture placed by `where`, empty where it does not.
+    std::string FirstDifference(const e2e::ScreenCapture& capture,
+                                const std::function<std::optional<std::pair<int, int>>(int, int)>& where, int left,
+                                int top, int right, int bottom) const
+    {
+        if (right > capture.width || bottom > capture.height)
+            return "the screen is smaller than the picture's place";
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) {
                 const auto source = where(x, y);
                 const std::uint32_t want =
                     source ? expected[static_cast<std::size_t>(source->second) * 640 + source->first] : 0;
-                if (capture->At(x, y) != want)
-                    FAIL() << "screen pixel (" << x << ", " << y << ") shows " << std::hex << capture->At(x, y)
-                           << " instead of " << want << "; the screen is in " << SaveCapture(*capture);
+                if (capture.At(x, y) != want) {
+                    std::ostringstream said;
+                    said << "screen pixel (" << x << ", " << y << ") shows " << std::hex << capture.At(x, y)
+                         << " instead of " << want;
+                    return said.str();
+                }
             }
+        return {};
     }
 
     video::SdlVideo back;
@@ -133,7 +170,7 @@ TEST_F(DisplayEndToEnd, WindowShowsTheBackSurfaceAndItsChangedRectangles)
     const auto inWindow = [&](int x, int y) -> std::optional<std::pair<int, int>> {
         return std::make_pair(x - origin.x, y - origin.y);
     };
-    ExpectScreen(inWindow, origin.x, origin.y, origin.x + 640, origin.y + 480);
+    ASSERT_NO_FATAL_FAILURE(ExpectScreen(inWindow, origin.x, origin.y, origin.x + 640, origin.y + 480));
 
     const Patch changes[] = {{XeRect(0, 0, 64, 64), 0xFF0000}, {XeRect(300, 200, 364, 264), 0x00FF00},
                              {XeRect(600, 440, 640, 480), 0x0000FF}};
@@ -144,7 +181,7 @@ TEST_F(DisplayEndToEnd, WindowShowsTheBackSurfaceAndItsChangedRectangles)
         changed.UnionRect(change.rect);
         display->FlipModifyRect(changed);
         Settle();
-        ExpectScreen(inWindow, origin.x, origin.y, origin.x + 640, origin.y + 480);
+        ASSERT_NO_FATAL_FAILURE(ExpectScreen(inWindow, origin.x, origin.y, origin.x + 640, origin.y + 480));
     }
 }
 
@@ -152,8 +189,9 @@ TEST_F(DisplayEndToEnd, FullScreenScalesTheFlipChainToTheScreen)
 {
     Enable(true, bd16);
     ASSERT_EQ(display->BufferCount(), 3);
+    ASSERT_TRUE(SettleUntil([&] { return window->ShownSize().width > 640; }))
+        << "full screen does not cover the X screen: " << window->ShownSize().width << " pixels wide";
     const video::Size screen = window->ShownSize();
-    ASSERT_GT(screen.width, 640) << "full screen covers the X screen";
     // The picture as large as fits with its proportions, centred.
     int w = screen.width;
     int h = screen.width * 480 / 640;
@@ -173,7 +211,7 @@ TEST_F(DisplayEndToEnd, FullScreenScalesTheFlipChainToTheScreen)
     DrawPicture(patches);
     display->Flip();
     Settle();
-    ExpectScreen(scaled, 0, 0, screen.width, screen.height);
+    ASSERT_NO_FATAL_FAILURE(ExpectScreen(scaled, 0, 0, screen.width, screen.height));
 
     // One new rectangle a frame, so each buffer of the chain shows once what it must have caught up on.
     const Patch changes[] = {{XeRect(10, 10, 74, 74), 0xFF0000}, {XeRect(320, 240, 384, 304), 0x00FF00},
@@ -185,12 +223,13 @@ TEST_F(DisplayEndToEnd, FullScreenScalesTheFlipChainToTheScreen)
         changed.UnionRect(change.rect);
         display->FlipModifyRect(changed);
         Settle();
-        ExpectScreen(scaled, 0, 0, screen.width, screen.height);
+        ASSERT_NO_FATAL_FAILURE(ExpectScreen(scaled, 0, 0, screen.width, screen.height));
     }
     display->SetEnabled(false);
     Settle();
-    EXPECT_FALSE(window->FullScreen());
-    EXPECT_EQ(window->ShownSize().width, 640);
+    EXPECT_TRUE(SettleUntil([&] { return !window->FullScreen() && window->ShownSize().width == 640; }))
+        << "not back in a window: " << (window->FullScreen() ? "full screen, " : "") << window->ShownSize().width
+        << " pixels wide";
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -147,13 +149,15 @@ protected:
         return found;
     }
 
-    // A click of the left button at a point of the screen, as the player's mouse makes it.
-    static void Click(std::pair<int, int> at)
+    // Moves the pointer to the client point (x, y) of the game's window.
+    void PointAt(Window game, int x, int y)
     {
-        std::system(("xdotool mousemove --sync " + std::to_string(at.first) + " " + std::to_string(at.second) +
-                     " click 1")
-                        .c_str());
+        XWarpPointer(display, 0, game, 0, 0, 0, 0, x, y);
+        XFlush(display);
     }
+
+    // A click of the left button at a point of the screen, as the player's mouse makes it.
+    bool Click(std::pair<int, int> at) { return e2e::ClickAt(display, at.first, at.second); }
 
     // Watches the top-level windows from now on through a connection of its own (the root
     // window's SubstructureNotify): where each new window was when it was first mapped, and its
@@ -225,34 +229,31 @@ protected:
         return lit;
     }
 
-    // Whether the game's window shows its title menu.
-    bool TitleShown(Window game)
+    // Whether `look` holds for the game's client area as it shows now, its pixels read by client
+    // coordinates; false when the window's picture cannot be read.
+    bool Shows(Window game, const std::function<bool(const e2e::At&)>& look)
     {
         XImage* image = XGetImage(display, game, 0, 0, 640, 480, AllPlanes, ZPixmap);
         if (image == nullptr)
             return false;
         const bool shown =
-            e2e::TitleShown([image](int x, int y) { return static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF); });
+            look([image](int x, int y) { return static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF); });
         XDestroyImage(image);
         return shown;
     }
 
-    // Whether the game's cursor is drawn in the square of the game's client area around (x, y): the
-    // pale fill of its arrow. Whatever else shows there for a moment (dots of a picture the title is
-    // still wiping in, which a box would freeze there) is a few pixels each and darker.
-    bool CursorDrawn(Window game, int x, int y)
+    bool TitleShown(Window game) { return Shows(game, e2e::TitleShown); }
+
+    // Whether the game's cursor stands at the client point (x, y), told by its arrow's shape.
+    bool CursorAt(Window game, int x, int y)
     {
-        constexpr int kReach = 36;
-        constexpr int kArrowFill = 20; // of about 60 pixels the arrow's fill covers
-        XImage* image = XGetImage(display, game, x - kReach, y - kReach, 2 * kReach, 2 * kReach, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return false;
-        int fill = 0;
-        for (int row = 0; row < image->height; ++row)
-            for (int column = 0; column < image->width; ++column)
-                fill += e2e::Near(XGetPixel(image, column, row) & 0xFFFFFF, e2e::kPaper, 24) ? 1 : 0;
-        XDestroyImage(image);
-        return fill >= kArrowFill;
+        return Shows(game, [x, y](const e2e::At& at) { return e2e::CursorAt(at, x, y); });
+    }
+
+    // Whether the title's own picture shows where the cursor would stand at (x, y): no cursor there.
+    bool TitleUnderCursor(Window game, int x, int y)
+    {
+        return Shows(game, [x, y](const e2e::At& at) { return e2e::TitleUnderCursor(at, x, y); });
     }
 
     Area Place(Window window)
@@ -287,19 +288,30 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
     const Window game = StartAtTheTitle();
     ASSERT_NE(game, 0u);
 
-    // At the title menu, the pointer over its hills, where the game draws its cursor.
+    // At the title menu, the pointer over its hills, where the title's picture is plain and holds
+    // still: first the title there without the cursor (the pointer elsewhere), then the game's
+    // cursor drawn at the pointer.
     constexpr int kPointerX = 560, kPointerY = 440;
-    XWarpPointer(display, 0, game, 0, 0, 0, 0, kPointerX, kPointerY);
-    XFlush(display);
-    ASSERT_TRUE(Eventually([&] { return CursorDrawn(game, kPointerX, kPointerY) || !process.Alive(); },
-                           std::chrono::seconds(60)));
+    PointAt(game, 320, 240);
+    ASSERT_TRUE(Eventually([&] { return TitleUnderCursor(game, kPointerX, kPointerY) || !process.Alive(); },
+                           std::chrono::seconds(60)))
+        << "the title's picture does not show where the pointer goes";
+    ASSERT_TRUE(process.Alive()) << "the game ended at its title";
+    PointAt(game, kPointerX, kPointerY);
+    ASSERT_TRUE(Eventually([&] { return CursorAt(game, kPointerX, kPointerY) || !process.Alive(); },
+                           std::chrono::seconds(60)))
+        << "the game's cursor is not drawn at the pointer";
     ASSERT_TRUE(process.Alive()) << "the game ended before it drew its cursor";
 
     ASSERT_NO_FATAL_FAILURE(WatchNewWindows());
     const Window box = Ask(game);
     ASSERT_NE(box, 0u) << (process.Alive() ? "no close question" : "the game ended instead of asking");
-    // Only the system's pointer while the box is up: the game's cursor went before the box came.
-    EXPECT_FALSE(CursorDrawn(game, kPointerX, kPointerY)) << "the game's cursor is drawn under the box";
+    // Only the system's pointer while the box is up: the game's cursor went before the box came,
+    // and the title's picture shows where it stood.
+    const auto instead = [&] {
+        return CursorAt(game, kPointerX, kPointerY) ? "the game's cursor" : "neither the title nor the game's cursor";
+    };
+    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << instead() << " shows under the box as it comes";
 
     // The question lies on the game's window, centred both ways, from its first picture on: it was
     // mapped there and has not moved since.
@@ -310,7 +322,7 @@ TEST_F(GameBoxEndToEnd, TheCloseQuestionSitsOnTheWindowAndGivesWayToSigterm)
     EXPECT_LE(question.x + question.width, window.x + window.width);
     EXPECT_LE(question.y + question.height, window.y + window.height);
     EXPECT_TRUE(Centred(question, window)) << "box " << question << ", window " << window;
-    EXPECT_FALSE(CursorDrawn(game, kPointerX, kPointerY)) << "the game's cursor came back under the box";
+    EXPECT_TRUE(TitleUnderCursor(game, kPointerX, kPointerY)) << instead() << " shows under the box later";
     const History history = Seen(box);
     ASSERT_TRUE(history.mapped.has_value()) << "the box's first map was not seen";
     EXPECT_TRUE(Centred(*history.mapped, window)) << "first mapped " << *history.mapped << ", window " << window;
@@ -350,14 +362,14 @@ TEST_F(GameBoxEndToEnd, EscapeAndCancelKeepTheGameAndOkEndsIt)
     std::vector<std::pair<int, int>> buttons;
     ASSERT_TRUE(Eventually([&] { return (buttons = Buttons(box)).size() == 2; }, std::chrono::seconds(10)))
         << "not two buttons (OK and Cancel) but " << buttons.size();
-    Click(buttons[1]);
+    ASSERT_TRUE(Click(buttons[1]));
     ASSERT_TRUE(Eventually(gone, std::chrono::seconds(10))) << "a click on Cancel left the box up";
 
     box = Ask(game);
     ASSERT_NE(box, 0u) << "no third question: the game ended after Cancel";
     ASSERT_TRUE(Eventually([&] { return (buttons = Buttons(box)).size() == 2; }, std::chrono::seconds(10)))
         << "not two buttons (OK and Cancel) but " << buttons.size();
-    Click(buttons[0]);
+    ASSERT_TRUE(Click(buttons[0]));
     EXPECT_TRUE(process.Ends(std::chrono::seconds(10))) << "still running after OK";
     EXPECT_TRUE(WIFEXITED(process.WaitStatus()) && WEXITSTATUS(process.WaitStatus()) == 0) << "status " << process.WaitStatus();
     EXPECT_TRUE(Eventually([&] { return Viewable(false).empty(); }, std::chrono::seconds(5))) << "a box outlived the game";

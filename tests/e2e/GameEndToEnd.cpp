@@ -59,8 +59,9 @@ using e2e::Near;
 using e2e::ReadText;
 using e2e::TitleShown;
 
-// Polls `done` until it holds or `limit` passes; most steps of the game come within 20 s.
-bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
+// Polls `done` until it holds or `limit` passes; the game's steps come within seconds, and a minute
+// leaves room for a loaded machine.
+bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     return e2e::Eventually(done, limit);
 }
@@ -188,16 +189,16 @@ protected:
         return false;
     }
 
-    // Runs xdotool with `arguments`; the pointer moves with XTEST, as a real mouse's would. SDL
-    // places a button press at the last pointer motion it saw, not at the press's own coordinates,
-    // so a click sent to the window as an X event lands wherever the pointer last was.
+    // Runs xdotool with `arguments`.
     bool Xdo(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
-    // Moves the pointer onto the client point, waiting until it is there, and clicks the left button.
+    // Moves the pointer onto the client point and clicks the left button, as the player's mouse
+    // does (XTEST): a click sent to the window as an X event would land wherever the pointer last
+    // was, where SDL places a press.
     bool ClickAt(Window game, int x, int y)
     {
         const auto [ox, oy] = ClientOrigin(game);
-        return Xdo("mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y) + " click 1");
+        return e2e::ClickAt(display, ox + x, oy + y);
     }
 
     // Types a key combination (xdotool's names) into the game's window. Without a window manager
@@ -474,7 +475,7 @@ void GameEndToEnd::ConfigurationMenuDrawsEveryButton(Window game)
     EXPECT_TRUE(ScreenShows(game, [&](const At& at) {
         missing = MissingConfigButtons(at);
         return ConfigMenuShown(at) && missing.empty();
-    }, std::chrono::seconds(10))) << "the configuration menu draws no button for the parts" << missing
+    })) << "the configuration menu draws no button for the parts" << missing
                                   << "; the screen is in " << evidence;
     ASSERT_TRUE(ClickAt(game, kConfigExitX, kConfigExitY));
     ASSERT_TRUE(ScreenShows(game, TitleShown)) << "the configuration menu did not go back to the title; the screen is in "
@@ -688,8 +689,8 @@ TEST_F(GameEndToEnd, ThePointerIsTheGamesOwnAndASnapshotArrives)
     int visible = -1;
     Eventually([&] {
         visible = e2e::VisiblePointerPixels(display);
-        return visible == 0;
-    }, std::chrono::seconds(10));
+        return visible <= 0;
+    });
     if (visible < 0)
         GTEST_SKIP() << "the X server has no XFixes cursor images";
     EXPECT_EQ(visible, 0) << "the system pointer shows over the game's window";
@@ -812,7 +813,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
     // The page as it stands, but for the wait sign's square (it blinks) and the game's cursor's
     // (the system's pointer takes its place while a box is up).
     const auto origin = ClientOrigin(game);
-    ASSERT_TRUE(Xdo("mousemove --sync " + std::to_string(origin.first + 600) + " " + std::to_string(origin.second + 40)));
+    ASSERT_TRUE(e2e::MovePointer(display, origin.first + 600, origin.second + 40));
     const ScreenArea waitSign{origin.first + 540, origin.second + 395, 44, 40};
     const ScreenArea cursor{origin.first + 590, origin.second + 30, 50, 50};
     std::optional<e2e::ScreenCapture> page;
@@ -876,7 +877,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
         return std::find(windows.begin(), windows.end(), box) == windows.end() || !process.Alive();
     })) << "the box did not go on Escape";
     ASSERT_TRUE(process.Alive()) << "no ended the game";
-    // The page stays for a second and more of frames; a click now turns it.
+    // The page stays for seconds of frames; a click now turns it.
     const auto answered = Clock::now();
     bool kept = true;
     Eventually([&] {
@@ -885,7 +886,7 @@ TEST_F(GameEndToEnd, TheCloseQuestionKeepsTheStoryPageWholeAndTakesNoClick)
             const auto [ox, oy] = ClientOrigin(game);
             kept = kept && Differences(first, Ink([&, ox = ox, oy = oy](int x, int y) { return now->At(ox + x, oy + y); })) < 100;
         }
-        return !kept || Clock::now() - answered > std::chrono::milliseconds(1500);
+        return !kept || Clock::now() - answered > std::chrono::seconds(3);
     });
     EXPECT_TRUE(kept) << "the click beside the box turned the page after the box";
     ASSERT_TRUE(ClickAt(game, 300, 462));

@@ -178,7 +178,7 @@ protected:
                 return true;
             if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
                 const auto [x, y] = e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY);
-                std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+                e2e::ClickAt(display, x, y);
                 lastClick = Clock::now();
             }
             return false;

@@ -451,9 +451,10 @@ TEST_F(GameStopEndToEnd, LosingTheDisplayDuringTheStoryEndsTheGameWithItsSaves)
         if (process.HoldsOpen("tvop.mpg") || !process.Alive())
             return true;
         if (Clock::now() - lastClick > std::chrono::seconds(3) && TitleOnScreen(game)) {
-            const auto [x, y] = WithDisplay(
-                [game](Display* display) { return e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY); });
-            std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+            WithDisplay([game](Display* display) {
+                const auto [x, y] = e2e::OnScreen(display, game, e2e::kStartX, e2e::kStartY);
+                return e2e::ClickAt(display, x, y);
+            });
             lastClick = Clock::now();
         }
         return false;

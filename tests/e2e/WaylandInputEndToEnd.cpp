@@ -11,17 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
+#include <stop_token>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -98,9 +103,9 @@ TEST(WaylandInput, AKeyAndAClickWakeTheWaitingLoop)
     ASSERT_EQ(video.DriverName(), "wayland");
     std::unique_ptr<host::SdlHost> host = host::SdlHost::Create(video, "test", {640, 480});
     ASSERT_NE(host, nullptr) << video.Failure();
-    // Nothing else wakes the loop here (no frames, no posted work): a key or click that arrives
-    // within seconds woke the wait itself, not its safety time-out.
-    host->SetLongestWait(60s);
+    // Nothing else wakes the loop here (no frames, no posted work, no time-out within the test): a
+    // key or a click that reaches the listener before the give-up below woke the wait itself.
+    host->SetLongestWait(std::chrono::hours(1));
 
     // Each step's input is typed by xdotool after a pause in which the loop goes back to its wait.
     std::vector<std::unique_ptr<Started>> typists;
@@ -108,48 +113,53 @@ TEST(WaylandInput, AKeyAndAClickWakeTheWaitingLoop)
         words.insert(words.begin(), {"xdotool", "sleep", "0.3"});
         typists.push_back(std::make_unique<Started>(std::move(words), runtime.Path() / "xdotool.log"));
     };
-    std::optional<Clock::duration> keyTaken, clickTaken;
+    std::atomic<bool> gaveUp{false};
+    std::optional<bool> keyWoke, clickWoke;      // whether each came before the give-up
     std::vector<Clock::time_point> heldKeyDowns; // when the held key's press and its repeats came
     int repeatedWhileHeld = -1;                  // those that came well before its release
-    Clock::time_point typed;
     host->SetListener([&](const WindowEvent& e) {
         if (e.kind == Kind::Activate && typists.empty()) {
-            typed = Clock::now();
             // The pointer goes over weston's window first: the X server gives keys to the window
             // under it.
             type({"mousemove", "320", "240", "sleep", "0.3", "key", "y"});
-        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && !keyTaken) {
-            keyTaken = Clock::now() - typed;
-            typed = Clock::now();
+        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && !keyWoke) {
+            keyWoke = !gaveUp;
             type({"click", "1"});
-        } else if (e.kind == Kind::MouseDown && keyTaken && !clickTaken) {
-            clickTaken = Clock::now() - typed;
+        } else if (e.kind == Kind::MouseDown && keyWoke && !clickWoke) {
+            clickWoke = !gaveUp;
             // SDL repeats a held key itself on Wayland, with nothing from the compositor meanwhile.
-            type({"keydown", "y", "sleep", "1.5", "keyup", "y"});
-        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && clickTaken) {
+            type({"keydown", "y", "sleep", "3", "keyup", "y"});
+        } else if (e.kind == Kind::KeyDown && e.key == 'Y' && clickWoke) {
             heldKeyDowns.push_back(Clock::now());
-        } else if (e.kind == Kind::KeyUp && e.key == 'Y' && clickTaken) {
+        } else if (e.kind == Kind::KeyUp && e.key == 'Y' && clickWoke) {
             // Repeats that SDL makes only when the release wakes the loop all come at once with it.
             repeatedWhileHeld = static_cast<int>(std::count_if(heldKeyDowns.begin(), heldKeyDowns.end(),
                 [released = Clock::now()](Clock::time_point t) { return t < released - 300ms; }));
             host->Quit(0);
         }
     });
-    // A loop whose input never came ends at its first turn after the bound.
-    constexpr auto kBound = 10s;
-    const Clock::time_point start = Clock::now();
-    host->SetIdle([&] {
-        if (Clock::now() - start > 4 * kBound)
+    // A loop whose input never woke it is woken and ended by the give-up, far later than any
+    // machine needs; what was typed meanwhile comes only then.
+    std::jthread giveUp([&](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait_for(lock, stop, 120s, [] { return false; });
+        if (!stop.stop_requested()) {
+            gaveUp = true;
             host->Quit(1);
-        return false;
+        }
     });
-    EXPECT_EQ(host->Run(), 0) << "the key or the click did not come; weston's log:\n" << Contents(log);
-    ASSERT_TRUE(keyTaken.has_value()) << "the key never came";
-    EXPECT_LT(*keyTaken, kBound) << "the key came only with the wait's time-out";
-    ASSERT_TRUE(clickTaken.has_value()) << "the click never came";
-    EXPECT_LT(*clickTaken, kBound) << "the click came only with the wait's time-out";
+    host->Run();
+    giveUp.request_stop();
+    giveUp.join();
+    EXPECT_FALSE(gaveUp) << "the loop went on waiting; weston's log:\n" << Contents(log);
+    ASSERT_TRUE(keyWoke.has_value()) << "the key never came";
+    EXPECT_TRUE(*keyWoke) << "the key came only when the give-up woke the loop";
+    ASSERT_TRUE(clickWoke.has_value()) << "the click never came";
+    EXPECT_TRUE(*clickWoke) << "the click came only when the give-up woke the loop";
     // The compositor asks for repeats after 0.4 s, 40 a second: dozens while the key is held.
-    EXPECT_GE(repeatedWhileHeld, 5) << "a key held for 1.5 s was repeated only when released, "
+    EXPECT_GE(repeatedWhileHeld, 5) << "a key held for 3 s was repeated only when released, "
                                     << heldKeyDowns.size() << " presses at once";
     host.reset();
     unsetenv("WAYLAND_DISPLAY");

@@ -1,7 +1,9 @@
 // The X server's top-level windows as the end-to-end tests look at them.
 #include "tests/e2e/XWindows.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <X11/extensions/Xfixes.h>
 
@@ -93,6 +95,24 @@ int VisiblePointerPixels(Display* display)
         visible += (image->pixels[i] >> 24 & 0xFF) != 0 ? 1 : 0;
     XFree(image);
     return visible;
+}
+
+bool MovePointer(Display* display, int x, int y)
+{
+    // xdotool's --sync waits for the pointer to move, which one already there never does: it gives
+    // up only after seconds.
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask) &&
+        rootX == x && rootY == y)
+        return true;
+    return std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y)).c_str()) == 0;
+}
+
+bool ClickAt(Display* display, int x, int y)
+{
+    return MovePointer(display, x, y) && std::system("xdotool click 1") == 0;
 }
 
 } // namespace e2e

@@ -1,6 +1,7 @@
 // The X server's top-level windows as the end-to-end tests look at them: which are viewable and
 // how they are named, where a window's client area lies on the screen, a window manager's close
-// request, the pointer's picture, and the errors of asking about a window that has just gone.
+// request, the player's mouse (xdotool), the pointer's picture, and the errors of asking about a
+// window that has just gone.
 #pragma once
 
 #include <utility>
@@ -36,5 +37,13 @@ void RequestClose(Display* display, Window window);
 // The visible pixels of the pointer's picture where it stands now (XFixes); -1 without the
 // extension.
 int VisiblePointerPixels(Display* display);
+
+// Moves the pointer to the screen point (x, y) as the player's mouse does (xdotool, through XTEST),
+// returning once it is there; false when xdotool failed.
+bool MovePointer(Display* display, int x, int y);
+
+// Moves the pointer to the screen point (x, y) and clicks the left button there; false when xdotool
+// failed. SDL places a press at the last pointer motion it saw, so the click comes after the move.
+bool ClickAt(Display* display, int x, int y);
 
 } // namespace e2e

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs an end-to-end test program on a virtual X server (Xvfb) with SDL's X11 driver, so a real
-# window is presented and captured. Exits 77 (skipped) when the X tools are not installed.
+# window is presented and captured; further arguments go to the program. Exits 77 (skipped) when
+# the X tools are not installed.
 set -eu
 program="$1"
+shift
 for tool in Xvfb xwd; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -34,5 +36,5 @@ until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
   sleep 0.1
 done
 status=0
-DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 "$program" || status=$?
+DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 "$program" "$@" || status=$?
 exit "$status"
