@@ -362,13 +362,7 @@ constexpr std::array<std::pair<int, int>, 15> kConfigButtons = {{
 // The configuration menu's background as the sample generator draws it.
 const samplegen::Canvas& ConfigBackground()
 {
-    static const samplegen::Canvas background = [] {
-        samplegen::Canvas c(640, 480);
-        for (const samplegen::PictureDrawer& d : samplegen::ShellPictures())
-            if (d.name == "CfgBack.png")
-                d.draw(c);
-        return c;
-    }();
+    static const samplegen::Canvas background = e2e::ShellPicture("CfgBack.png");
     return background;
 }
 

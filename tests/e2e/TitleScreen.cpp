@@ -15,13 +15,7 @@ namespace {
 // The title's picture, as the sample generator draws it.
 const samplegen::Canvas& TitlePicture()
 {
-    static const samplegen::Canvas picture = [] {
-        samplegen::Canvas c(640, 480);
-        for (const samplegen::PictureDrawer& d : samplegen::ShellPictures())
-            if (d.name == "TitleBase.png")
-                d.draw(c);
-        return c;
-    }();
+    static const samplegen::Canvas picture = ShellPicture("TitleBase.png");
     return picture;
 }
 
@@ -48,6 +42,15 @@ int Matching(const At& at, const std::array<std::pair<int, int>, N>& points, int
 }
 
 } // namespace
+
+samplegen::Canvas ShellPicture(std::string_view name)
+{
+    samplegen::Canvas c(640, 480);
+    for (const samplegen::PictureDrawer& d : samplegen::ShellPictures())
+        if (d.name == name)
+            d.draw(c);
+    return c;
+}
 
 bool Near(std::uint32_t rgb, std::uint32_t expected, int tolerance)
 {

@@ -5,8 +5,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+
+namespace samplegen {
+class Canvas;
+}
 
 namespace e2e {
+
+// A 640 x 480 picture of the game's shell ("TitleBase.png", "CfgBack.png") as the sample generator
+// draws it.
+samplegen::Canvas ShellPicture(std::string_view name);
 
 // The game window's title, which its message boxes carry too.
 constexpr const char* kWindowTitle = "Varunel Quindle";

@@ -75,6 +75,26 @@ protected:
         return true;
     }
 
+    // New Game, and the story read on its own back to the title, with stderr kept in `said`; false
+    // when the title did not come back.
+    bool ReadTheStory(std::string& said)
+    {
+        std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
+        testing::internal::CaptureStderr();
+        const bool read = StartNewGame() && ReadStoryToTheTitle();
+        said = testing::internal::GetCapturedStderr();
+        return read;
+    }
+
+    // The text of the one box shown, on one line (a box breaks its text into lines at spaces).
+    std::string OnlyBox() const
+    {
+        EXPECT_EQ(questions.size(), 1u);
+        std::string box = questions.empty() ? std::string() : questions.back();
+        std::replace(box.begin(), box.end(), '\n', ' ');
+        return box;
+    }
+
     // New Game, played until the game ends; what its Game Error told.
     std::string FailureAtNewGame()
     {
@@ -158,19 +178,13 @@ TEST_F(DamagedFilesTest, VoiceAndSongPacksCutInHalfAreNamedAsThosePacks)
 {
     const std::string voiceFault = PackCutInHalf("Voice/ev00000.pak");
     const std::string keyFault = PackCutInHalf("Song/TV07/key.pak");
-    std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(StartNewGame());
-    const bool backAtTitle = ReadStoryToTheTitle();
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(backAtTitle) << said;
+    std::string said;
+    ASSERT_TRUE(ReadTheStory(said)) << said;
     const std::string voiceLine = "tvqe: the voice \"0000000001.ogg\" cannot be read: " + voiceFault + "\n";
     const std::size_t at = said.find(voiceLine);
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find("ev00000.pak", at + voiceLine.size()), std::string::npos) << "once: " << said;
-    ASSERT_EQ(questions.size(), 1u) << said;
-    std::string box = questions[0];
-    std::replace(box.begin(), box.end(), '\n', ' '); // the box breaks its text into lines at spaces
+    const std::string box = OnlyBox();
     EXPECT_NE(box.find("the song's key sounds cannot be read: " + keyFault), std::string::npos) << box;
 }
 
@@ -199,15 +213,9 @@ TEST_P(DamagedSongPackTest, IsNamedInTheSongsBoxAndOnceOnStderr)
     TXePack probe(nullptr);
     ASSERT_FALSE(probe.OpenPack(FileSystem::FromNative(pack)));
     const std::string fault = "the song's files cannot be read: the pack \"Song/TV07/song.pak\" " + probe.LoadFault();
-    std::ofstream(folder.Path() / "Tvqe.ini") << "[Game]\r\nExitConfirm=OFF\r\nAvgAutoMode=Auto\r\n";
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(StartNewGame());
-    const bool backAtTitle = ReadStoryToTheTitle();
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(backAtTitle) << said;
-    ASSERT_EQ(questions.size(), 1u) << said;
-    std::string box = questions[0];
-    std::replace(box.begin(), box.end(), '\n', ' '); // the box breaks its text into lines at spaces
+    std::string said;
+    ASSERT_TRUE(ReadTheStory(said)) << said;
+    const std::string box = OnlyBox();
     EXPECT_NE(box.find(fault), std::string::npos) << box;
     const std::size_t at = said.find("tvqe: " + fault + "\n");
     EXPECT_NE(at, std::string::npos) << said;
