@@ -17,9 +17,10 @@
 // ends at once.
 //
 // A window destroyed by another client (a script, a window manager's "destroy") leaves the
-// connection whole. Its destruction itself (the window system's DestroyNotify, which NoteWindowDestroyed
-// is told of) ends the game the same way as a lost display, with its own line, at the UI thread's
-// next EndIfWindowDestroyed: at once in every state, also while a box is up and nothing is drawn.
+// connection whole. Its destruction itself (the window system's DestroyNotify, of which
+// NoteWindowDestroyed is told) ends the game the same way as a lost display, with its own line, at
+// the UI thread's next EndIfWindowDestroyed: at once in every state, also while a box is up and
+// nothing is drawn.
 // A request on the window that comes before that meets an error, which Xlib's default handler
 // would answer by ending the process at once, saves unwritten: the error handler installed here
 // ends the game the same way instead for an error on the watched window; every other error goes on
