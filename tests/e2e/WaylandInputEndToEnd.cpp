@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -107,18 +108,23 @@ TEST(WaylandInput, AKeyAndAClickWakeTheWaitingLoop)
     // key or a click that reaches the listener before the give-up below woke the wait itself.
     host->SetLongestWait(std::chrono::hours(1));
 
-    // Each step's input is typed by xdotool after a pause in which the loop goes back to its wait.
+    // Each step's input is typed by xdotool once the loop sleeps in its wait again (the window says
+    // when it begins to): input that came before would be taken by the wait's first pump.
     std::vector<std::unique_ptr<Started>> typists;
-    const auto type = [&](std::vector<std::string> words) {
-        words.insert(words.begin(), {"xdotool", "sleep", "0.3"});
-        typists.push_back(std::make_unique<Started>(std::move(words), runtime.Path() / "xdotool.log"));
-    };
+    std::vector<std::string> next; // the step to type at the wait's next sleep
+    const auto type = [&](std::vector<std::string> words) { next = std::move(words); };
+    static_cast<video::SdlWindow&>(host->Window()).SetWaitWatch([&](bool sleeping) {
+        if (!sleeping || next.empty())
+            return;
+        next.insert(next.begin(), "xdotool");
+        typists.push_back(std::make_unique<Started>(std::exchange(next, {}), runtime.Path() / "xdotool.log"));
+    });
     std::atomic<bool> gaveUp{false};
     std::optional<bool> keyWoke, clickWoke;      // whether each came before the give-up
     std::vector<Clock::time_point> heldKeyDowns; // when the held key's press and its repeats came
     int repeatedWhileHeld = -1;                  // those that came well before its release
     host->SetListener([&](const WindowEvent& e) {
-        if (e.kind == Kind::Activate && typists.empty()) {
+        if (e.kind == Kind::Activate && typists.empty() && next.empty()) {
             // The pointer goes over weston's window first: the X server gives keys to the window
             // under it.
             type({"mousemove", "320", "240", "sleep", "0.3", "key", "y"});
